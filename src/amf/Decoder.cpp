@@ -331,10 +331,8 @@ private:
         }
         const quint32 length = u >> 1;
         if (length == 0)
-            return QString(); // the empty string never enters the table
+            return QStringLiteral(""); // never in the table; empty, not null
         QString s = utf8(length);
-        if (s.isNull())
-            s = QString(QLatin1String(""));
         m_strings.append(s);
         return s;
     }
@@ -691,6 +689,8 @@ Result<Packet> Decoder::decodePacket(QByteArrayView data, const Options &options
 
 QString Decoder::decodeText(const char *data, qsizetype size)
 {
+    if (size == 0)
+        return QStringLiteral("");
     const auto *p = reinterpret_cast<const uchar *>(data);
     qsizetype i = 0;
     while (i < size && p[i] < 0x80)

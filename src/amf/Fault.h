@@ -22,4 +22,3 @@ struct Fault
 } // namespace amf
 
 Q_DECLARE_METATYPE(amf::Fault)
-Q_DECLARE_METATYPE(amf::Value)

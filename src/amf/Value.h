@@ -191,3 +191,5 @@ struct XmlNode : Complex
 };
 
 } // namespace amf
+
+Q_DECLARE_METATYPE(amf::Value)
