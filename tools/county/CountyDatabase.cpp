@@ -393,8 +393,11 @@ CountyDatabase::Result CountyDatabase::runRestricted(const QString &view, const 
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderBy;
     if (!q.prepare(sql) || !q.exec()) {
-        r.error = q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                         : q.lastError().databaseText();
+        // SQLite's own words when it has them; Qt's (e.g. a second statement) otherwise.
+        const QSqlError e = q.lastError();
+        r.error = e.databaseText().isEmpty() || e.databaseText() == QLatin1String("not an error")
+                      ? e.driverText()
+                      : e.databaseText();
         return r;
     }
     while (r.rows.size() < MaxSearchRows && q.next()) {

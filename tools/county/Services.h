@@ -9,6 +9,10 @@
 #include <QCache>
 #include <QHash>
 
+#include <memory>
+
+class Remoting;
+
 // Every handler of the county's addresses; the server's front hands each request to `route`.
 class Services
 {
@@ -70,4 +74,5 @@ private:
     QCache<QString, QByteArray> m_outputs; // exported images handed out by href
     QCache<QString, QByteArray> m_documents;
     int m_nextOutput = 1;
+    std::unique_ptr<Remoting> m_remoting;
 };
