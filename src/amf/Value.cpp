@@ -1,5 +1,7 @@
 #include "Value.h"
 
+#include <QHash>
+#include <QSet>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -10,7 +12,7 @@ namespace amf {
 
 namespace {
 
-constexpr int MaxVariantDepth = 64;
+constexpr int MaxVariantDepth = 256;
 constexpr qint32 IntegerMin = -(1 << 28);
 constexpr qint32 IntegerMax = (1 << 28) - 1;
 
@@ -35,87 +37,103 @@ bool isVector(Type t)
            t == Type::VectorObject;
 }
 
-QVariant toVariantAt(const Value &v, int depth);
-
-QVariantMap membersToMap(const QList<Member> &a, const QList<Member> &b, int depth)
+// Converts each shared node once (Qt's containers share the copies), so references cannot
+// blow a small input up; a node met again inside itself becomes null.
+class VariantWriter
 {
-    QVariantMap map;
-    for (const auto &m : a)
-        map.insert(m.name, toVariantAt(m.value, depth + 1));
-    for (const auto &m : b)
-        map.insert(m.name, toVariantAt(m.value, depth + 1));
-    return map;
-}
-
-QVariantList valuesToList(const QList<Value> &values, int depth)
-{
-    QVariantList list;
-    list.reserve(values.size());
-    for (const auto &v : values)
-        list.append(toVariantAt(v, depth + 1));
-    return list;
-}
-
-QVariant toVariantAt(const Value &v, int depth)
-{
-    if (depth > MaxVariantDepth)
-        return {};
-    switch (v.type()) {
-    case Type::Undefined:
-    case Type::Null:
-        return {};
-    case Type::Boolean:
-        return v.toBool();
-    case Type::Integer:
-        return v.toInt();
-    case Type::Double:
-        return v.toDouble();
-    case Type::String:
-    case Type::Xml:
-    case Type::XmlDocument:
-        return v.toString();
-    case Type::Date:
-        return v.toDateTime();
-    case Type::ByteArray:
-        return v.toByteArray();
-    case Type::Array: {
-        const Array *a = v.array();
-        if (!a)
+public:
+    QVariant convert(const Value &v, int depth)
+    {
+        if (depth > MaxVariantDepth)
             return {};
-        if (a->associative.isEmpty())
-            return valuesToList(a->dense, depth);
-        QVariantMap map = membersToMap(a->associative, {}, depth);
-        for (qsizetype i = 0; i < a->dense.size(); ++i)
-            map.insert(QString::number(i), toVariantAt(a->dense[i], depth + 1));
-        return map;
-    }
-    case Type::Object: {
-        const Object *o = v.object();
-        if (!o)
+        switch (v.type()) {
+        case Type::Undefined:
+        case Type::Null:
             return {};
-        // Collections and proxies stand for their content.
-        if (o->externalizable && o->members.size() == 1 &&
-            (o->members[0].name == QLatin1String("source") ||
-             o->members[0].name == QLatin1String("object")))
-            return toVariantAt(o->members[0].value, depth + 1);
-        return membersToMap(o->members, o->dynamicMembers, depth);
-    }
-    case Type::VectorInt:
-    case Type::VectorUInt:
-    case Type::VectorDouble:
-    case Type::VectorObject:
-        return v.vector() ? valuesToList(v.vector()->items, depth) : QVariant();
-    case Type::Dictionary: {
-        QVariantMap map;
-        if (const Dictionary *d = v.dictionary()) {
-            for (const auto &[key, value] : d->entries)
-                map.insert(key.toVariant().toString(), toVariantAt(value, depth + 1));
+        case Type::Boolean:
+            return v.toBool();
+        case Type::Integer:
+            return v.toInt();
+        case Type::Double:
+            return v.toDouble();
+        case Type::String:
+        case Type::Xml:
+        case Type::XmlDocument:
+            return v.toString();
+        case Type::Date:
+            return v.toDateTime();
+        case Type::ByteArray:
+            return v.toByteArray();
+        default:
+            break;
         }
+        const std::shared_ptr<Complex> node = v.node();
+        if (!node)
+            return {};
+        const auto found = m_done.constFind(node.get());
+        if (found != m_done.cend())
+            return found.value();
+        if (m_open.contains(node.get()))
+            return {};
+        m_open.insert(node.get());
+        QVariant out = convertNode(v, depth);
+        m_open.remove(node.get());
+        m_done.insert(node.get(), out);
+        return out;
+    }
+
+private:
+    QVariant convertNode(const Value &v, int depth)
+    {
+        if (const Array *a = v.array()) {
+            if (a->associative.isEmpty())
+                return list(a->dense, depth);
+            QVariantMap map = members(a->associative, {}, depth);
+            for (qsizetype i = 0; i < a->dense.size(); ++i)
+                map.insert(QString::number(i), convert(a->dense[i], depth + 1));
+            return map;
+        }
+        if (const Object *o = v.object()) {
+            // Collections and proxies stand for their content.
+            if (o->externalizable && o->members.size() == 1 &&
+                (o->members[0].name == QLatin1String("source") ||
+                 o->members[0].name == QLatin1String("object")))
+                return convert(o->members[0].value, depth + 1);
+            return members(o->members, o->dynamicMembers, depth);
+        }
+        if (const Vector *vec = v.vector())
+            return list(vec->items, depth);
+        if (const Dictionary *d = v.dictionary()) {
+            QVariantMap map;
+            for (const auto &[key, value] : d->entries)
+                map.insert(convert(key, depth + 1).toString(), convert(value, depth + 1));
+            return map;
+        }
+        return {};
+    }
+
+    QVariantMap members(const QList<Member> &a, const QList<Member> &b, int depth)
+    {
+        QVariantMap map;
+        for (const auto &m : a)
+            map.insert(m.name, convert(m.value, depth + 1));
+        for (const auto &m : b)
+            map.insert(m.name, convert(m.value, depth + 1));
         return map;
     }
+
+    QVariantList list(const QList<Value> &values, int depth)
+    {
+        QVariantList out;
+        out.reserve(values.size());
+        for (const auto &v : values)
+            out.append(convert(v, depth + 1));
+        return out;
     }
-    return {};
-}
+
+    QHash<const Complex *, QVariant> m_done;
+    QSet<const Complex *> m_open;
+};
 
 Value fromVariantAt(const QVariant &v, int depth)
 {
@@ -419,15 +437,19 @@ QList<Value> Value::list() const
     if (const Vector *v = vector())
         return v->items;
     if (const Object *o = object()) {
-        if (o->externalizable && o->members.size() == 1)
-            return o->members[0].value.list();
+        // One level only: a collection may hold a reference to itself.
+        if (o->externalizable && o->members.size() == 1) {
+            const Value &content = o->members[0].value;
+            if (content.isArray() || content.vector())
+                return content.list();
+        }
     }
     return {};
 }
 
 QVariant Value::toVariant() const
 {
-    return toVariantAt(*this, 0);
+    return VariantWriter().convert(*this, 0);
 }
 
 Value Value::fromVariant(const QVariant &v)

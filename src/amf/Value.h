@@ -107,7 +107,8 @@ public:
     QList<Value> list() const;
 
     // Plain Qt form: objects and associative arrays as QVariantMap, lists as QVariantList,
-    // dates as QDateTime (UTC), null/undefined as a null QVariant.
+    // dates as QDateTime (UTC), null/undefined as a null QVariant. A node shared by
+    // references is converted once; one that contains itself, or nesting beyond 256, is null.
     QVariant toVariant() const;
     // The reverse, for building replies: maps become anonymous sealed objects, lists dense
     // arrays, whole numbers that fit AMF 3 integers become integers.
