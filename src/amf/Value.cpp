@@ -325,7 +325,7 @@ QString Value::toString() const
     if (const QString *s = std::get_if<QString>(&m_data))
         return *s;
     if (m_type == Type::Xml || m_type == Type::XmlDocument) {
-        if (auto n = std::static_pointer_cast<XmlNode>(node()))
+        if (const auto *n = static_cast<const XmlNode *>(rawNode()))
             return n->text;
     }
     return {};
@@ -334,7 +334,7 @@ QString Value::toString() const
 QByteArray Value::toByteArray() const
 {
     if (m_type == Type::ByteArray) {
-        if (auto n = std::static_pointer_cast<BytesNode>(node()))
+        if (const auto *n = static_cast<const BytesNode *>(rawNode()))
             return n->bytes;
     }
     return {};
@@ -343,7 +343,7 @@ QByteArray Value::toByteArray() const
 double Value::dateMs() const
 {
     if (m_type == Type::Date) {
-        if (auto n = std::static_pointer_cast<DateNode>(node()))
+        if (const auto *n = static_cast<const DateNode *>(rawNode()))
             return n->ms;
     }
     return std::numeric_limits<double>::quiet_NaN();
@@ -367,9 +367,19 @@ std::shared_ptr<Complex> Value::node() const
     return {};
 }
 
+Complex *Value::rawNode() const
+{
+    if (const auto *p = std::get_if<std::shared_ptr<Complex>>(&m_data))
+        return p->get();
+    // A back-reference: the tree that holds it owns the node.
+    if (const auto *w = std::get_if<std::weak_ptr<Complex>>(&m_data))
+        return w->lock().get();
+    return nullptr;
+}
+
 const Object *Value::object() const
 {
-    return objectPtr().get();
+    return m_type == Type::Object ? static_cast<const Object *>(rawNode()) : nullptr;
 }
 
 std::shared_ptr<Object> Value::objectPtr() const
@@ -381,7 +391,7 @@ std::shared_ptr<Object> Value::objectPtr() const
 
 const Array *Value::array() const
 {
-    return arrayPtr().get();
+    return m_type == Type::Array ? static_cast<const Array *>(rawNode()) : nullptr;
 }
 
 std::shared_ptr<Array> Value::arrayPtr() const
@@ -393,20 +403,13 @@ std::shared_ptr<Array> Value::arrayPtr() const
 
 const Dictionary *Value::dictionary() const
 {
-    if (m_type != Type::Dictionary)
-        return nullptr;
-    return static_cast<const Dictionary *>(node().get());
+    return m_type == Type::Dictionary ? static_cast<const Dictionary *>(rawNode()) : nullptr;
 }
 
 const Vector *Value::vector() const
 {
-    if (!isVector(m_type))
-        return nullptr;
-    return static_cast<const Vector *>(node().get());
+    return isVector(m_type) ? static_cast<const Vector *>(rawNode()) : nullptr;
 }
-
-// The raw pointers above stay valid while this value holds its node strongly; a weak
-// back-reference lives only inside a tree whose root holds the node.
 
 Value Value::operator[](const QString &name) const
 {

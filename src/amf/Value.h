@@ -115,6 +115,8 @@ public:
     static Value fromVariant(const QVariant &v);
 
 private:
+    Complex *rawNode() const;
+
     Type m_type = Type::Undefined;
     std::variant<std::monostate, bool, qint32, double, QString, std::shared_ptr<Complex>,
                  std::weak_ptr<Complex>>
