@@ -1,6 +1,7 @@
 #include "DetailRows.h"
 
 #include "PropertyFields.h"
+#include "ReaDetails.h"
 
 #include <QLocale>
 
@@ -85,4 +86,9 @@ QVariantList DetailRows::build(const FieldReader &read)
             QVariantMap{{QStringLiteral("field"), entry.alias}, {QStringLiteral("value"), shown}});
     }
     return rows;
+}
+
+QVariantList DetailRows::build(const ReaDetails &details)
+{
+    return build([&details](const QString &name) { return details.variant(name); });
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class ReaDetails;
+
 // Turns one account's details into the rows of the details screen:
 // {field: label, value: shown value}, in the order of PropertyFields.
 class DetailRows
@@ -15,6 +17,7 @@ public:
     using FieldReader = std::function<QVariant(const QString &name)>;
 
     static QVariantList build(const FieldReader &read);
+    static QVariantList build(const ReaDetails &details);
 
     // none, the empty text, 0 and NaN give no row; everything else does.
     static bool isEmptyValue(const QVariant &value);

@@ -2,6 +2,7 @@
 // details rows built from one account.
 #include "DetailRows.h"
 #include "PropertyFields.h"
+#include "ReaDetails.h"
 #include "SearchClauses.h"
 #include "StreetCompletion.h"
 
@@ -23,6 +24,7 @@ private slots:
     void fieldsTable();
     void rowsSkipEmptyValues();
     void rowsFormatValues();
+    void rowsFromRecord();
     void datesByUtcFields_data();
     void datesByUtcFields();
 };
@@ -312,6 +314,29 @@ void TestSearchRules::rowsFormatValues()
     QCOMPARE(DetailRows::valueText(QVariant(-42)), "-42");
     QCOMPARE(DetailRows::valueText(QVariant(123456789012.0)), "123456789012");
     QCOMPARE(DetailRows::valueText(QVariant(QString(" a "))), " a ");
+}
+
+void TestSearchRules::rowsFromRecord()
+{
+    ReaDetails empty;
+    QVERIFY(DetailRows::build(empty).isEmpty());
+
+    ReaDetails d;
+    d.setPin(QString("1703 48 2291"));
+    d.setMailAddress2(QString(""));
+    d.setOldParcel(QString("  "));
+    d.setDeedAcres(0.46);
+    d.setHeatArea(12345);
+    d.setTotalVal(254321.5);
+    d.setSaleDate(std::make_shared<const QDateTime>(
+        QDateTime::fromString("2010-01-01T00:00:00Z", Qt::ISODate)));
+    const QVariantList rows = DetailRows::build(d);
+    QCOMPARE(labels(rows), QStringList({"PIN", "Deeded Acreage", "Total Assessed Value",
+                                        "Heated Area", "Sale Date", "Old Parcel Number"}));
+    QCOMPARE(DetailRows::valueText(valueOf(rows, "Deeded Acreage")), "0.46");
+    QCOMPARE(DetailRows::valueText(valueOf(rows, "Heated Area")), "12345");
+    QCOMPARE(valueOf(rows, "Sale Date").toString(), "01/01/2010");
+    QCOMPARE(valueOf(rows, "Old Parcel Number").toString(), "  ");
 }
 
 void TestSearchRules::datesByUtcFields_data()
