@@ -38,7 +38,7 @@ void tst_OptionsModel::chooseTool_data()
     QTest::newRow("another tool replaces it")
         << QStringList{"Select Property", "Identify"} << "Identify" << QStringList{"Identify"};
     QTest::newRow("other commands leave tools alone")
-        << QStringList{"Streetview", "Toggle GPS", "Layers", "Change Map"} << QString()
+        << QStringList{"Streetview", "Toggle GPS", "Layers", "Change Map"} << "Streetview"
         << QStringList{"Streetview"};
 }
 
