@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Layer.h"
+
+#include <QSize>
+#include <QUrl>
+
+// A layer that the server draws on request, one image per view: the Map asks for an image when
+// its view settles and draws it at the extent that it was made for.
+class ExportLayer : public Layer
+{
+    Q_OBJECT
+public:
+    using Layer::Layer;
+
+    // The request for an image of extent at size pixels, or an empty URL when there is nothing
+    // to draw.
+    virtual QUrl exportUrl(const Extent &extent, const QSize &size) const = 0;
+};

@@ -1,0 +1,83 @@
+#include "Layer.h"
+
+#include <QNetworkAccessManager>
+
+#include <algorithm>
+
+Layer::Layer(const QUrl &url, QNetworkAccessManager *network, QObject *parent)
+    : QObject(parent), m_url(url), m_network(network)
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    // Queued, so that whoever creates the layer can connect to loaded first.
+    QMetaObject::invokeMethod(this, &Layer::load, Qt::QueuedConnection);
+}
+
+Layer::~Layer() = default;
+
+void Layer::setId(const QString &id)
+{
+    if (m_id == id)
+        return;
+    m_id = id;
+    emit idChanged();
+}
+
+void Layer::setName(const QString &name)
+{
+    if (m_name == name)
+        return;
+    m_name = name;
+    emit nameChanged();
+}
+
+void Layer::setVisible(bool visible)
+{
+    if (m_visible == visible)
+        return;
+    m_visible = visible;
+    emit visibleChanged();
+}
+
+void Layer::setOpacity(double opacity)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (qFuzzyCompare(m_opacity, opacity))
+        return;
+    m_opacity = opacity;
+    emit opacityChanged();
+}
+
+void Layer::load()
+{
+    if (m_loadStarted)
+        return;
+    m_loadStarted = true;
+    startLoading();
+}
+
+void Layer::startLoading()
+{
+    setLoaded();
+}
+
+void Layer::setLoaded()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    emit loadedChanged();
+}
+
+void Layer::setLoadFailed(const QString &message)
+{
+    m_loadError = message.isEmpty() ? QStringLiteral("The layer could not be loaded") : message;
+    emit loadFailed(m_loadError);
+}
+
+void Layer::setServiceExtents(SpatialReference sr, const Extent &full, const Extent &initial)
+{
+    m_spatialReference = sr;
+    m_fullExtent = full;
+    m_initialExtent = initial;
+}

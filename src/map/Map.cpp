@@ -1,0 +1,733 @@
+#include "Map.h"
+
+#include "DynamicMapServiceLayer.h"
+#include "ExportLayer.h"
+#include "GraphicsLayer.h"
+#include "GraphicsOverlay.h"
+#include "ImageDecoding.h"
+#include "InfoWindow.h"
+#include "LayerList.h"
+#include "MapRequests.h"
+#include "TiledMapServiceLayer.h"
+
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QNetworkReply>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGOpacityNode>
+#include <QSGTexture>
+#include <QStyleHints>
+
+#include <cmath>
+
+namespace {
+
+// More tiles than this for one layer and view means a broken tiling scheme: draw none.
+constexpr int maxTilesPerView = 2048;
+// How many coarser levels are searched for a stand-in while a tile loads.
+constexpr int fallbackLevels = 6;
+
+// Owns the textures of the drawn images, keyed by QImage::cacheKey; a texture not drawn in a
+// frame is released.
+class MapRootNode : public QSGNode
+{
+public:
+    ~MapRootNode() override { qDeleteAll(m_textures); }
+
+    QSGTexture *texture(QQuickWindow *window, const QImage &image)
+    {
+        const qint64 key = image.cacheKey();
+        m_used.insert(key);
+        if (QSGTexture *t = m_textures.value(key))
+            return t;
+        QSGTexture *t = window->createTextureFromImage(image);
+        t->setFiltering(QSGTexture::Linear);
+        m_textures.insert(key, t);
+        return t;
+    }
+
+    void beginFrame()
+    {
+        m_used.clear();
+        // Children are rebuilt each frame; image nodes do not own their textures.
+        while (QSGNode *child = firstChild()) {
+            removeChildNode(child);
+            delete child;
+        }
+    }
+
+    void endFrame()
+    {
+        for (auto it = m_textures.begin(); it != m_textures.end();) {
+            if (!m_used.contains(it.key())) {
+                delete it.value();
+                it = m_textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    QHash<qint64, QSGTexture *> m_textures;
+    QSet<qint64> m_used;
+};
+
+} // namespace
+
+Map::Map(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+    setClip(true);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptTouchEvents(true);
+
+    m_overlay = new GraphicsOverlay(this);
+    m_overlay->setZ(1);
+    m_infoWindow = new InfoWindow(this);
+    m_infoWindow->setZ(2);
+    connect(m_infoWindow, &InfoWindow::anchorChanged, this,
+            [this] { m_infoWindow->placeAt(toItemPoint(m_infoWindow->anchor())); });
+    connect(m_infoWindow, &InfoWindow::shownChanged, this,
+            [this] { m_infoWindow->placeAt(toItemPoint(m_infoWindow->anchor())); });
+
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(150);
+    connect(&m_settleTimer, &QTimer::timeout, this, &Map::requestExports);
+}
+
+Map::~Map()
+{
+    for (const auto &request : std::as_const(m_exportRequests)) {
+        if (request.reply) {
+            request.reply->disconnect(this);
+            request.reply->abort();
+            request.reply->deleteLater();
+        }
+    }
+    for (const QPointer<Layer> &layer : std::as_const(m_connected)) {
+        if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer.data()))
+            tiled->releaseTiles(this);
+    }
+}
+
+void Map::setLayers(LayerList *layers)
+{
+    if (m_layers == layers)
+        return;
+    if (m_layers)
+        m_layers->disconnect(this);
+    for (const QPointer<Layer> &layer : std::exchange(m_connected, {})) {
+        if (layer)
+            layerRemoved(layer);
+    }
+    m_layers = layers;
+    if (m_layers) {
+        connect(m_layers, &LayerList::layerInserted, this,
+                [this](int, Layer *layer) { layerInserted(layer); });
+        connect(m_layers, &LayerList::layerRemoved, this,
+                [this](int, Layer *layer) { layerRemoved(layer); });
+        connect(m_layers, &QObject::destroyed, this, [this] { setLayers(nullptr); });
+        for (Layer *layer : m_layers->layers())
+            layerInserted(layer);
+    }
+    updateLoaded();
+    scheduleUpdate();
+}
+
+void Map::layerInserted(Layer *layer)
+{
+    m_connected.append(layer);
+    connect(layer, &Layer::loadedChanged, this, [this, layer] {
+        updateLoaded();
+        if (auto *exporting = qobject_cast<ExportLayer *>(layer))
+            requestExport(exporting);
+        scheduleUpdate();
+    });
+    connect(layer, &Layer::visibleChanged, this, [this, layer] {
+        if (auto *exporting = qobject_cast<ExportLayer *>(layer))
+            requestExport(exporting);
+        scheduleUpdate();
+    });
+    connect(layer, &Layer::opacityChanged, this, [this] {
+        update();
+        m_overlay->update();
+    });
+    if (auto *exporting = qobject_cast<ExportLayer *>(layer)) {
+        connect(layer, &Layer::contentChanged, this,
+                [this, exporting] { requestExport(exporting); });
+        if (exporting->isLoaded())
+            requestExport(exporting);
+    } else if (qobject_cast<GraphicsLayer *>(layer)) {
+        connect(layer, &Layer::contentChanged, m_overlay, [this] { m_overlay->update(); });
+    } else if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer)) {
+        connect(tiled, &TiledMapServiceLayer::tileLoaded, this, [this] {
+            update();
+            refreshUpdating();
+        });
+        connect(layer, &Layer::contentChanged, this, &Map::scheduleUpdate);
+    }
+}
+
+void Map::layerRemoved(Layer *layer)
+{
+    m_connected.removeAll(layer);
+    layer->disconnect(this);
+    layer->disconnect(m_overlay);
+    if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer))
+        tiled->releaseTiles(this);
+    if (auto *exporting = qobject_cast<ExportLayer *>(layer)) {
+        const ExportRequest request = m_exportRequests.take(exporting);
+        if (request.reply)
+            request.reply->abort();
+        m_exports.remove(exporting);
+    }
+    updateLoaded();
+    scheduleUpdate();
+}
+
+TiledMapServiceLayer *Map::baseLayer() const
+{
+    if (!m_layers)
+        return nullptr;
+    for (Layer *layer : m_layers->layers()) {
+        if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer))
+            return tiled;
+    }
+    return nullptr;
+}
+
+void Map::updateLoaded()
+{
+    const TiledMapServiceLayer *base = baseLayer();
+    const bool loaded = base && base->isLoaded();
+    if (loaded == m_loaded)
+        return;
+    m_loaded = loaded;
+    if (m_loaded) {
+        // Until the base layer had loaded there were no levels to snap to.
+        if (m_pendingExtent.isValid())
+            applyPendingExtent();
+        else if (m_resolution > 0)
+            setView(m_center, snappedResolution(m_resolution));
+        else if (base->initialExtent().isValid())
+            setExtent(base->initialExtent());
+        else if (base->fullExtent().isValid())
+            setExtent(base->fullExtent());
+    }
+    emit loadedChanged();
+}
+
+SpatialReference Map::spatialReference() const
+{
+    const TiledMapServiceLayer *base = baseLayer();
+    if (!base || !base->isLoaded())
+        return m_center.spatialReference();
+    return base->spatialReference().isValid() ? base->spatialReference()
+                                              : base->tileInfo().spatialReference;
+}
+
+QList<Lod> Map::lods() const
+{
+    const TiledMapServiceLayer *base = baseLayer();
+    return base && base->isLoaded() ? base->tileInfo().lods : QList<Lod>();
+}
+
+Extent Map::extent() const
+{
+    if (m_resolution <= 0 || width() <= 0 || height() <= 0)
+        return {};
+    const double hw = width() * m_resolution / 2;
+    const double hh = height() * m_resolution / 2;
+    return Extent(m_center.x() - hw, m_center.y() - hh, m_center.x() + hw, m_center.y() + hh,
+                  spatialReference());
+}
+
+void Map::setExtent(const Extent &extent)
+{
+    if (!extent.isValid())
+        return;
+    if (width() <= 0 || height() <= 0) {
+        m_pendingExtent = extent;
+        return;
+    }
+    m_pendingExtent = Extent();
+    const double resolution = std::max(extent.width() / width(), extent.height() / height());
+    setView(extent.center(), snappedResolution(resolution));
+}
+
+void Map::applyPendingExtent()
+{
+    if (m_pendingExtent.isValid() && width() > 0 && height() > 0)
+        setExtent(m_pendingExtent);
+}
+
+double Map::snappedResolution(double resolution) const
+{
+    const QList<Lod> levels = lods();
+    if (levels.isEmpty())
+        return resolution;
+    TileInfo info;
+    info.lods = levels;
+    return levels[info.nearestLodIndex(resolution)].resolution;
+}
+
+int Map::level() const
+{
+    const QList<Lod> levels = lods();
+    if (levels.isEmpty() || m_resolution <= 0)
+        return -1;
+    TileInfo info;
+    info.lods = levels;
+    return info.nearestLodIndex(m_resolution);
+}
+
+void Map::setLevel(int level)
+{
+    const QList<Lod> levels = lods();
+    if (levels.isEmpty())
+        return;
+    level = std::clamp(level, 0, int(levels.size()) - 1);
+    setView(m_center, levels[level].resolution);
+}
+
+void Map::zoomIn()
+{
+    if (level() >= 0)
+        setLevel(level() + 1);
+    else if (m_resolution > 0)
+        setView(m_center, m_resolution / 2);
+}
+
+void Map::zoomOut()
+{
+    if (level() >= 0)
+        setLevel(level() - 1);
+    else if (m_resolution > 0)
+        setView(m_center, m_resolution * 2);
+}
+
+void Map::centerAt(const MapPoint &point)
+{
+    if (m_pendingExtent.isValid()) {
+        m_pendingExtent = m_pendingExtent.centeredAt(point);
+        return;
+    }
+    setView(point, m_resolution);
+}
+
+MapPoint Map::toMapPoint(const QPointF &itemPoint) const
+{
+    return MapPoint(m_center.x() + (itemPoint.x() - width() / 2) * m_resolution,
+                    m_center.y() - (itemPoint.y() - height() / 2) * m_resolution,
+                    spatialReference());
+}
+
+QPointF Map::toItemPoint(const MapPoint &point) const
+{
+    if (m_resolution <= 0)
+        return {};
+    return QPointF(width() / 2 + (point.x() - m_center.x()) / m_resolution,
+                   height() / 2 - (point.y() - m_center.y()) / m_resolution);
+}
+
+void Map::setView(const MapPoint &center, double resolution)
+{
+    const QList<Lod> levels = lods();
+    if (!levels.isEmpty() && resolution > 0)
+        resolution = std::clamp(resolution, levels.last().resolution, levels.first().resolution);
+    if (!std::isfinite(resolution) || !std::isfinite(center.x()) || !std::isfinite(center.y()))
+        return;
+    m_center = MapPoint(center.x(), center.y(), spatialReference());
+    m_resolution = resolution;
+    viewChanged();
+}
+
+void Map::viewChanged()
+{
+    ++m_viewToken;
+    emit extentChanged();
+    m_infoWindow->placeAt(toItemPoint(m_infoWindow->anchor()));
+    scheduleUpdate();
+    if (extent().isValid())
+        m_settleTimer.start();
+    refreshUpdating();
+}
+
+void Map::scheduleUpdate()
+{
+    updateTiles();
+    update();
+    m_overlay->update();
+}
+
+void Map::updateTiles()
+{
+    const Extent view = extent();
+    for (const QPointer<Layer> &layer : std::as_const(m_connected)) {
+        auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer.data());
+        if (!tiled)
+            continue;
+        if (!view.isValid() || !tiled->isVisible() || !tiled->isLoaded() || !isVisible()) {
+            tiled->releaseTiles(this);
+            continue;
+        }
+        const TileInfo info = tiled->tileInfo();
+        const TileRange range = info.tileRange(view, info.nearestLodIndex(m_resolution));
+        QList<TileKey> keys;
+        if (range.count() <= maxTilesPerView) {
+            const int level = info.lods[range.lodIndex].level;
+            const MapPoint c = view.center();
+            keys.reserve(range.count());
+            for (int row = range.rowMin; row <= range.rowMax; ++row) {
+                for (int col = range.colMin; col <= range.colMax; ++col)
+                    keys.append(TileKey{level, row, col});
+            }
+            // The middle of the view first: requests are served in order.
+            const TileKey mid = info.tileAt(range.lodIndex, c);
+            std::sort(keys.begin(), keys.end(), [mid](const TileKey &a, const TileKey &b) {
+                const auto d = [mid](const TileKey &k) {
+                    return std::abs(k.row - mid.row) + std::abs(k.col - mid.col);
+                };
+                return d(a) < d(b);
+            });
+        }
+        tiled->setWantedTiles(this, keys);
+    }
+}
+
+void Map::requestExports()
+{
+    for (const QPointer<Layer> &layer : std::as_const(m_connected)) {
+        if (auto *exporting = qobject_cast<ExportLayer *>(layer.data()))
+            requestExport(exporting);
+    }
+    refreshUpdating();
+}
+
+void Map::requestExport(ExportLayer *layer)
+{
+    // A newer request replaces the one under way.
+    if (ExportRequest old = m_exportRequests.take(layer); old.reply) {
+        old.reply->disconnect(this);
+        old.reply->abort();
+        old.reply->deleteLater();
+    }
+    const Extent view = extent();
+    if (!layer->isVisible() || !layer->isLoaded() || !view.isValid()) {
+        refreshUpdating();
+        return;
+    }
+    const QSize size(int(std::lround(width())), int(std::lround(height())));
+    const QUrl url = layer->exportUrl(view, size);
+    if (url.isEmpty()) {
+        m_exports.remove(layer);
+        update();
+        refreshUpdating();
+        return;
+    }
+    const quint64 token = m_viewToken;
+    QNetworkReply *reply = MapRequests::get(layer->network(), url);
+    m_exportRequests.insert(layer, ExportRequest{reply, token});
+    connect(reply, &QNetworkReply::finished, this, [this, layer, reply, token, view] {
+        reply->deleteLater();
+        if (m_exportRequests.value(layer).reply != reply)
+            return;
+        m_exportRequests.remove(layer);
+        // A reply made for a view that has moved on is dropped; the settled view asks anew.
+        if (token != m_viewToken || MapRequests::transportError(reply)) {
+            refreshUpdating();
+            return;
+        }
+        auto *watcher = new QFutureWatcher<QImage>(this);
+        m_exportRequests.insert(layer, ExportRequest{nullptr, token});
+        connect(watcher, &QFutureWatcher<QImage>::finished, this,
+                [this, layer, watcher, token, view] {
+                    watcher->deleteLater();
+                    if (m_exportRequests.value(layer).token == token &&
+                        !m_exportRequests.value(layer).reply)
+                        m_exportRequests.remove(layer);
+                    const QImage image = watcher->result();
+                    if (!image.isNull() && token == m_viewToken && m_connected.contains(layer)) {
+                        m_exports.insert(layer, ExportImage{image, view, ++m_imageSerial});
+                        update();
+                    }
+                    refreshUpdating();
+                });
+        watcher->setFuture(ImageDecoding::decode(reply->readAll()));
+    });
+    refreshUpdating();
+}
+
+void Map::refreshUpdating()
+{
+    bool updating = m_settleTimer.isActive() || !m_exportRequests.isEmpty();
+    if (!updating) {
+        for (const QPointer<Layer> &layer : std::as_const(m_connected)) {
+            auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer.data());
+            if (tiled && tiled->requestsInFlight() > 0) {
+                updating = true;
+                break;
+            }
+        }
+    }
+    setUpdating(updating);
+}
+
+void Map::setUpdating(bool updating)
+{
+    if (m_updating == updating)
+        return;
+    m_updating = updating;
+    emit updatingChanged();
+}
+
+QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *root = static_cast<MapRootNode *>(oldNode);
+    if (!root)
+        root = new MapRootNode;
+    root->beginFrame();
+    const Extent view = extent();
+    if (!view.isValid() || !m_layers || !window()) {
+        root->endFrame();
+        return root;
+    }
+
+    const auto itemRect = [this](const Extent &e) {
+        // Rounded edges: neighbouring tiles meet without seams.
+        const QPointF tl = toItemPoint(MapPoint(e.xmin(), e.ymax()));
+        const QPointF br = toItemPoint(MapPoint(e.xmax(), e.ymin()));
+        const double x0 = std::round(tl.x());
+        const double y0 = std::round(tl.y());
+        return QRectF(x0, y0, std::round(br.x()) - x0, std::round(br.y()) - y0);
+    };
+    const auto addImage = [&](QSGNode *parent, const QImage &image, const QRectF &target,
+                              const QRectF &source) {
+        QSGImageNode *node = window()->createImageNode();
+        node->setTexture(root->texture(window(), image));
+        node->setRect(target);
+        node->setSourceRect(source.isNull() ? QRectF(image.rect()) : source);
+        node->setFiltering(QSGTexture::Linear);
+        parent->appendChildNode(node);
+    };
+
+    for (const QPointer<Layer> &layerPointer : std::as_const(m_connected)) {
+        Layer *layer = layerPointer.data();
+        if (!layer || !layer->isVisible() || !layer->isLoaded() || layer->opacity() <= 0)
+            continue;
+        auto *opacity = new QSGOpacityNode;
+        opacity->setOpacity(layer->opacity());
+
+        if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer)) {
+            const TileInfo info = tiled->tileInfo();
+            const int lodIndex = info.nearestLodIndex(m_resolution);
+            const TileRange range = info.tileRange(view, lodIndex);
+            if (range.count() > maxTilesPerView)
+                continue;
+            const int level = info.lods[lodIndex].level;
+            for (int row = range.rowMin; row <= range.rowMax; ++row) {
+                for (int col = range.colMin; col <= range.colMax; ++col) {
+                    const Extent tileExtent = info.tileExtent(lodIndex, row, col);
+                    const QImage image = tiled->cachedTile(TileKey{level, row, col});
+                    if (!image.isNull()) {
+                        addImage(opacity, image, itemRect(tileExtent), {});
+                        continue;
+                    }
+                    // The nearest coarser level in the cache stands in, cut to this tile.
+                    for (int up = 1; up <= fallbackLevels && lodIndex - up >= 0; ++up) {
+                        const int parentLod = lodIndex - up;
+                        const TileKey parentKey = info.tileAt(parentLod, tileExtent.center());
+                        const QImage parent = tiled->cachedTile(parentKey);
+                        if (parent.isNull())
+                            continue;
+                        const Extent pe = info.tileExtent(parentLod, parentKey.row, parentKey.col);
+                        const double sx = parent.width() / pe.width();
+                        const double sy = parent.height() / pe.height();
+                        const QRectF source((tileExtent.xmin() - pe.xmin()) * sx,
+                                            (pe.ymax() - tileExtent.ymax()) * sy,
+                                            tileExtent.width() * sx, tileExtent.height() * sy);
+                        addImage(opacity, parent, itemRect(tileExtent), source);
+                        break;
+                    }
+                }
+            }
+        } else if (auto *exporting = qobject_cast<ExportLayer *>(layer)) {
+            const auto it = m_exports.constFind(exporting);
+            if (it != m_exports.cend() && it->extent.intersects(view))
+                addImage(opacity, it->image, itemRect(it->extent), {});
+        }
+
+        if (opacity->childCount() > 0)
+            root->appendChildNode(opacity);
+        else
+            delete opacity;
+    }
+    root->endFrame();
+    return root;
+}
+
+void Map::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    m_overlay->setSize(newGeometry.size());
+    if (newGeometry.size() == oldGeometry.size())
+        return;
+    if (m_pendingExtent.isValid())
+        applyPendingExtent();
+    else
+        viewChanged(); // same centre and resolution, more or less of the map
+}
+
+void Map::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged)
+        scheduleUpdate();
+}
+
+void Map::zoomAround(const QPointF &itemPoint, double newResolution)
+{
+    if (m_resolution <= 0 || newResolution <= 0)
+        return;
+    const QList<Lod> levels = lods();
+    if (!levels.isEmpty())
+        newResolution =
+            std::clamp(newResolution, levels.last().resolution, levels.first().resolution);
+    const MapPoint anchor = toMapPoint(itemPoint);
+    const double f = newResolution / m_resolution;
+    setView(MapPoint(anchor.x() + (m_center.x() - anchor.x()) * f,
+                     anchor.y() + (m_center.y() - anchor.y()) * f),
+            newResolution);
+}
+
+void Map::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = true;
+    m_dragged = false;
+    m_pressPos = m_lastPos = event->position();
+    event->accept();
+}
+
+void Map::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed)
+        return;
+    const QPointF pos = event->position();
+    if (!m_dragged &&
+        (pos - m_pressPos).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance())
+        m_dragged = true;
+    if (m_dragged && m_resolution > 0) {
+        const QPointF delta = pos - m_lastPos;
+        setView(MapPoint(m_center.x() - delta.x() * m_resolution,
+                         m_center.y() + delta.y() * m_resolution),
+                m_resolution);
+    }
+    m_lastPos = pos;
+    event->accept();
+}
+
+void Map::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressed && !m_dragged && extent().isValid())
+        emit mapClicked(toMapPoint(event->position()));
+    m_pressed = false;
+    m_dragged = false;
+    event->accept();
+}
+
+void Map::wheelEvent(QWheelEvent *event)
+{
+    const int steps = event->angleDelta().y() / 120;
+    if (steps == 0 || m_resolution <= 0) {
+        event->ignore();
+        return;
+    }
+    const int current = level();
+    if (current >= 0) {
+        const QList<Lod> levels = lods();
+        const int target = std::clamp(current + steps, 0, int(levels.size()) - 1);
+        zoomAround(event->position(), levels[target].resolution);
+    } else {
+        zoomAround(event->position(), m_resolution * std::pow(0.5, steps));
+    }
+    event->accept();
+}
+
+void Map::touchEvent(QTouchEvent *event)
+{
+    const QList<QEventPoint> points = event->points();
+    if (event->type() == QEvent::TouchCancel) {
+        m_pinching = false;
+        m_pressed = false;
+        return;
+    }
+    if (event->type() == QEvent::TouchBegin) {
+        m_touchMoved = false;
+        m_pinching = false;
+    }
+    event->accept();
+    if (points.isEmpty() || m_resolution <= 0)
+        return;
+
+    if (points.size() >= 2) {
+        const QPointF a = points[0].position();
+        const QPointF b = points[1].position();
+        const QPointF mid = (a + b) / 2;
+        const double distance = std::hypot(a.x() - b.x(), a.y() - b.y());
+        const bool starting = !m_pinching || points[0].state() == QEventPoint::Pressed ||
+                              points[1].state() == QEventPoint::Pressed;
+        if (starting && distance > 0) {
+            m_pinching = true;
+            m_touchMoved = true;
+            m_pinchStartDistance = distance;
+            m_pinchStartResolution = m_resolution;
+            m_lastPos = mid;
+        } else if (m_pinching && distance > 0) {
+            // Pan with the midpoint, then scale around it.
+            const QPointF delta = mid - m_lastPos;
+            setView(MapPoint(m_center.x() - delta.x() * m_resolution,
+                             m_center.y() + delta.y() * m_resolution),
+                    m_resolution);
+            zoomAround(mid, m_pinchStartResolution * m_pinchStartDistance / distance);
+            m_lastPos = mid;
+        }
+        if (event->type() == QEvent::TouchEnd || points[0].state() == QEventPoint::Released ||
+            points[1].state() == QEventPoint::Released) {
+            // The gesture ends on a whole level.
+            zoomAround(mid, snappedResolution(m_resolution));
+            m_pinching = false;
+        }
+        return;
+    }
+
+    const QEventPoint &point = points.first();
+    const QPointF pos = point.position();
+    switch (point.state()) {
+    case QEventPoint::Pressed:
+        m_pressPos = m_lastPos = pos;
+        break;
+    case QEventPoint::Updated:
+        if (m_pinching)
+            break;
+        if (!m_touchMoved && (pos - m_pressPos).manhattanLength() >=
+                                 QGuiApplication::styleHints()->startDragDistance())
+            m_touchMoved = true;
+        if (m_touchMoved) {
+            const QPointF delta = pos - m_lastPos;
+            setView(MapPoint(m_center.x() - delta.x() * m_resolution,
+                             m_center.y() + delta.y() * m_resolution),
+                    m_resolution);
+        }
+        m_lastPos = pos;
+        break;
+    case QEventPoint::Released:
+        if (!m_touchMoved && !m_pinching)
+            emit mapClicked(toMapPoint(pos));
+        m_pinching = false;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "Extent.h"
+#include "MapPoint.h"
+#include "TileInfo.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
+
+class ExportLayer;
+class GraphicsOverlay;
+class InfoWindow;
+class Layer;
+class LayerList;
+class QNetworkReply;
+class TiledMapServiceLayer;
+
+// The map: shows the layers of a LayerList, bottom first, with graphics on top. The base layer
+// (the first tiled layer of the list) gives the spatial reference and the zoom levels; extents
+// snap to its levels. Mouse drag and touch pan, the wheel and a pinch zoom; a tap that does
+// not move is reported as mapClicked at the map point.
+class Map : public QQuickItem
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
+    Q_PROPERTY(int level READ level WRITE setLevel NOTIFY extentChanged)
+    Q_PROPERTY(double resolution READ resolution NOTIFY extentChanged)
+    Q_PROPERTY(bool updating READ isUpdating NOTIFY updatingChanged)
+
+public:
+    explicit Map(QQuickItem *parent = nullptr);
+    ~Map() override;
+
+    LayerList *layers() const { return m_layers; }
+    // Shows exactly this list; the map follows its changes. The list is not owned.
+    void setLayers(LayerList *layers);
+
+    // Loaded once the base layer has loaded.
+    bool isLoaded() const { return m_loaded; }
+    SpatialReference spatialReference() const;
+    QList<Lod> lods() const;
+
+    Extent extent() const;
+    // Shows extent, widened to the view's aspect and snapped to the nearest zoom level (which
+    // may show a little less than asked). Before the map has a size the extent is kept and
+    // applied once it has.
+    void setExtent(const Extent &extent);
+    // The position in the base layer's levels; -1 without levels.
+    int level() const;
+    void setLevel(int level);
+    Q_INVOKABLE void zoomIn();
+    Q_INVOKABLE void zoomOut();
+    void centerAt(const MapPoint &point);
+    // Map units per item pixel.
+    double resolution() const { return m_resolution; }
+
+    MapPoint toMapPoint(const QPointF &itemPoint) const;
+    QPointF toItemPoint(const MapPoint &point) const;
+
+    InfoWindow *infoWindow() const { return m_infoWindow; }
+
+    // True while tiles or export images of the current view are still being fetched.
+    bool isUpdating() const { return m_updating; }
+    // How long the view must rest before export images are requested (default 150 ms).
+    void setSettleDelay(int ms) { m_settleTimer.setInterval(ms); }
+
+signals:
+    void loadedChanged();
+    void extentChanged();
+    void updatingChanged();
+    void mapClicked(const MapPoint &point);
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void touchEvent(QTouchEvent *event) override;
+
+private:
+    struct ExportImage
+    {
+        QImage image;
+        Extent extent; // what it was made for
+        quint64 serial = 0;
+    };
+    struct ExportRequest
+    {
+        QPointer<QNetworkReply> reply;
+        quint64 token = 0;
+    };
+
+    void layerInserted(Layer *layer);
+    void layerRemoved(Layer *layer);
+    void updateLoaded();
+    TiledMapServiceLayer *baseLayer() const;
+
+    void setView(const MapPoint &center, double resolution);
+    void viewChanged();
+    void applyPendingExtent();
+    void scheduleUpdate();
+    void updateTiles();
+    void requestExports();
+    void requestExport(ExportLayer *layer);
+    void setUpdating(bool updating);
+    void refreshUpdating();
+    double snappedResolution(double resolution) const;
+    void zoomAround(const QPointF &itemPoint, double newResolution);
+
+    QPointer<LayerList> m_layers;
+    QList<QPointer<Layer>> m_connected;
+    InfoWindow *m_infoWindow = nullptr;
+    GraphicsOverlay *m_overlay = nullptr;
+
+    MapPoint m_center;
+    double m_resolution = 0;
+    Extent m_pendingExtent;
+    bool m_loaded = false;
+    bool m_updating = false;
+
+    QTimer m_settleTimer;
+    quint64 m_viewToken = 0; // grows on every view change; older export replies are dropped
+    quint64 m_imageSerial = 0;
+    QHash<const ExportLayer *, ExportImage> m_exports;
+    QHash<const ExportLayer *, ExportRequest> m_exportRequests;
+
+    // Pointer gestures.
+    QPointF m_pressPos;
+    QPointF m_lastPos;
+    bool m_pressed = false;
+    bool m_dragged = false;
+    double m_pinchStartDistance = 0;
+    double m_pinchStartResolution = 0;
+    bool m_pinching = false;
+    bool m_touchMoved = false;
+};

@@ -1,0 +1,155 @@
+#include "TiledMapServiceLayer.h"
+
+#include "ImageDecoding.h"
+#include "MapRequests.h"
+
+#include <QFutureWatcher>
+#include <QNetworkReply>
+
+namespace {
+constexpr qint64 defaultCacheBytes = 64 * 1024 * 1024;
+// QCache counts cost in ints; kilobytes keep large bounds in range.
+int costOf(const QImage &image)
+{
+    return std::max(1, int(image.sizeInBytes() / 1024));
+}
+} // namespace
+
+TiledMapServiceLayer::TiledMapServiceLayer(const QUrl &url, QNetworkAccessManager *network,
+                                           QObject *parent)
+    : Layer(url, network, parent)
+{
+    setCacheLimit(defaultCacheBytes);
+}
+
+TiledMapServiceLayer::~TiledMapServiceLayer()
+{
+    for (QNetworkReply *reply : std::as_const(m_inFlight)) {
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+}
+
+void TiledMapServiceLayer::startLoading()
+{
+    QNetworkReply *reply =
+        MapRequests::get(network(), MapRequests::withQuery(url(), {{"f", "json"}}));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        QJsonObject json;
+        if (auto error = MapRequests::readJson(reply, &json)) {
+            setLoadFailed(error->message);
+            return;
+        }
+        const TileInfo info = TileInfo::fromJson(json.value(QStringLiteral("tileInfo")).toObject());
+        if (!info.isValid()) {
+            setLoadFailed(QStringLiteral("The service has no tiling scheme"));
+            return;
+        }
+        m_tileInfo = info;
+        const SpatialReference sr =
+            SpatialReference::fromJson(json.value(QStringLiteral("spatialReference")).toObject());
+        const SpatialReference layerSr = sr.isValid() ? sr : info.spatialReference;
+        setServiceExtents(
+            layerSr, Extent::fromJson(json.value(QStringLiteral("fullExtent")).toObject(), layerSr),
+            Extent::fromJson(json.value(QStringLiteral("initialExtent")).toObject(), layerSr));
+        setLoaded();
+        emit contentChanged();
+    });
+}
+
+QUrl TiledMapServiceLayer::tileUrl(const TileKey &key) const
+{
+    return MapRequests::appendPath(
+        url(), QStringLiteral("tile/%1/%2/%3").arg(key.level).arg(key.row).arg(key.col));
+}
+
+void TiledMapServiceLayer::setWantedTiles(const void *client, const QList<TileKey> &tiles)
+{
+    m_wanted[client] = QSet<TileKey>(tiles.begin(), tiles.end());
+    updateRequests();
+}
+
+void TiledMapServiceLayer::releaseTiles(const void *client)
+{
+    if (m_wanted.remove(client))
+        updateRequests();
+}
+
+QImage TiledMapServiceLayer::cachedTile(const TileKey &key) const
+{
+    const QImage *image = m_cache.object(key);
+    return image ? *image : QImage();
+}
+
+void TiledMapServiceLayer::setCacheLimit(qint64 bytes)
+{
+    m_cache.setMaxCost(int(std::clamp<qint64>(bytes / 1024, 1, std::numeric_limits<int>::max())));
+}
+
+qint64 TiledMapServiceLayer::cacheLimit() const
+{
+    return qint64(m_cache.maxCost()) * 1024;
+}
+
+void TiledMapServiceLayer::updateRequests()
+{
+    QSet<TileKey> wanted;
+    for (const QSet<TileKey> &tiles : std::as_const(m_wanted))
+        wanted.unite(tiles);
+
+    // Cancel what nobody shows any more; a tile being decoded is left to finish.
+    for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
+        if (it.value() && !wanted.contains(it.key())) {
+            QNetworkReply *reply = it.value();
+            it = m_inFlight.erase(it);
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        } else {
+            ++it;
+        }
+    }
+    for (const TileKey &key : std::as_const(wanted)) {
+        if (!m_cache.contains(key) && !m_inFlight.contains(key) && !m_missing.contains(key))
+            requestTile(key);
+    }
+}
+
+void TiledMapServiceLayer::requestTile(const TileKey &key)
+{
+    QNetworkReply *reply = MapRequests::get(network(), tileUrl(key));
+    m_inFlight.insert(key, reply);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, key, reply] { tileReplyFinished(key, reply); });
+}
+
+void TiledMapServiceLayer::tileReplyFinished(const TileKey &key, QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (m_inFlight.value(key) != reply)
+        return;
+    if (MapRequests::transportError(reply)) {
+        m_inFlight.remove(key);
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 404)
+            m_missing.insert(key);
+        return;
+    }
+    m_inFlight[key] = nullptr; // decoding
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, key, watcher] {
+        watcher->deleteLater();
+        m_inFlight.remove(key);
+        const QImage image = watcher->result();
+        if (image.isNull()) {
+            m_missing.insert(key); // not a picture: asking again would give the same
+            return;
+        }
+        m_cache.insert(key, new QImage(image), costOf(image));
+        emit tileLoaded(key);
+    });
+    watcher->setFuture(ImageDecoding::decode(reply->readAll()));
+}

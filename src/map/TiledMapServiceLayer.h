@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Layer.h"
+#include "TileInfo.h"
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QSet>
+
+class QNetworkReply;
+
+// A cached map service: its tiling scheme comes from {url}?f=json, its tiles from
+// {url}/tile/{level}/{row}/{col}. Tiles are fetched in parallel, decoded off the UI thread and
+// kept in a memory cache with a bound; a tile that no Map wants any more is cancelled.
+class TiledMapServiceLayer : public Layer
+{
+    Q_OBJECT
+public:
+    explicit TiledMapServiceLayer(const QUrl &url, QNetworkAccessManager *network = nullptr,
+                                  QObject *parent = nullptr);
+    ~TiledMapServiceLayer() override;
+
+    TileInfo tileInfo() const { return m_tileInfo; }
+    QUrl tileUrl(const TileKey &key) const;
+
+    // Maps say which tiles they show; each call replaces that client's list. Tiles neither
+    // cached nor wanted by any client are no longer fetched.
+    void setWantedTiles(const void *client, const QList<TileKey> &tiles);
+    void releaseTiles(const void *client);
+
+    // A decoded tile from the cache, or a null image.
+    QImage cachedTile(const TileKey &key) const;
+    bool isTileCached(const TileKey &key) const { return m_cache.contains(key); }
+
+    // Bound of the tile cache in bytes (default 64 MiB).
+    void setCacheLimit(qint64 bytes);
+    qint64 cacheLimit() const;
+    int requestsInFlight() const { return int(m_inFlight.size()); }
+
+signals:
+    void tileLoaded(const TileKey &key);
+
+protected:
+    void startLoading() override;
+
+private:
+    void updateRequests();
+    void requestTile(const TileKey &key);
+    void tileReplyFinished(const TileKey &key, QNetworkReply *reply);
+
+    TileInfo m_tileInfo;
+    QHash<const void *, QSet<TileKey>> m_wanted;
+    QHash<TileKey, QNetworkReply *> m_inFlight; // reply is null while decoding
+    QSet<TileKey> m_missing;                    // answered 404: never asked again
+    mutable QCache<TileKey, QImage> m_cache;
+};
