@@ -1,0 +1,740 @@
+#include "Decoder.h"
+
+#include "ClassRegistry.h"
+#include "RemoteClass.h"
+
+#include <QtEndian>
+
+#include <cstring>
+#include <vector>
+
+namespace amf {
+
+namespace {
+
+struct DecodeFailure
+{
+    QString what;
+    qsizetype offset;
+};
+
+struct Traits
+{
+    QString className;
+    bool dynamic = false;
+    bool externalizable = false;
+    QList<QString> members;
+    bool factoryLooked = false;
+    ClassRegistry::Factory factory;
+};
+
+// Names of the small message forms' fields, level by level and flag byte by flag byte.
+using FlagNames = std::initializer_list<std::initializer_list<const char *>>;
+const FlagNames MessageLevel = {
+    {"body", "clientId", "destination", "headers", "messageId", "timestamp", "timeToLive"},
+    {"clientIdBytes", "messageIdBytes"}};
+const FlagNames AsyncLevel = {{"correlationId", "correlationIdBytes"}};
+const FlagNames CommandLevel = {{"operation"}};
+const FlagNames AcknowledgeLevel = {};
+
+} // namespace
+
+class Decoder::Reader
+{
+public:
+    Reader(QByteArrayView data, const Options &options)
+        : m_data(reinterpret_cast<const uchar *>(data.data())), m_size(data.size()),
+          m_options(options)
+    {}
+
+    template <class F> auto run(F &&body) -> Result<decltype(body())>
+    {
+        Result<decltype(body())> result;
+        try {
+            result.value = body();
+            if (m_pos != m_size)
+                fail(QStringLiteral("%1 unread bytes after the end").arg(m_size - m_pos), m_pos);
+        } catch (const DecodeFailure &f) {
+            result.value = {};
+            result.offset = f.offset;
+            result.error = QStringLiteral("%1 at offset %2").arg(f.what).arg(f.offset);
+        }
+        return result;
+    }
+
+    Packet readPacket()
+    {
+        Packet packet;
+        packet.version = u16();
+        const quint16 headerCount = u16();
+        for (quint16 i = 0; i < headerCount; ++i) {
+            Header h;
+            h.name = utf8(u16());
+            h.mustUnderstand = u8() != 0;
+            u32(); // the length means nothing; values are read in sequence
+            resetTables();
+            h.value = readAmf0();
+            packet.headers.append(std::move(h));
+        }
+        const quint16 bodyCount = u16();
+        for (quint16 i = 0; i < bodyCount; ++i) {
+            Body b;
+            b.targetUri = utf8(u16());
+            b.responseUri = utf8(u16());
+            u32();
+            resetTables();
+            b.value = readAmf0();
+            packet.bodies.append(std::move(b));
+        }
+        return packet;
+    }
+
+    Value readAmf0()
+    {
+        const qsizetype at = m_pos;
+        countValue(at);
+        const quint8 marker = u8();
+        switch (marker) {
+        case 0x00:
+            return Value(f64());
+        case 0x01:
+            return Value(u8() != 0);
+        case 0x02:
+            return Value(utf8(u16()));
+        case 0x03: {
+            auto o = std::make_shared<Object>();
+            o->dynamic = true;
+            Depth depth(this, at);
+            const size_t index = addObject0(Type::Object, o);
+            readProperties0(o->dynamicMembers);
+            m_amf0Refs[index].open = false;
+            return Value(o);
+        }
+        case 0x05:
+            return Value::null();
+        case 0x06:
+            return {};
+        case 0x07: {
+            const quint16 index = u16();
+            if (index >= m_amf0Refs.size())
+                fail(QStringLiteral("AMF 0 reference %1 out of range (%2 objects read)")
+                         .arg(index)
+                         .arg(m_amf0Refs.size()),
+                     at);
+            const auto &entry = m_amf0Refs[index];
+            return Value::fromNode(entry.type, entry.node, entry.open);
+        }
+        case 0x08: {
+            u32(); // the count is a hint only; the entries end with the end marker
+            auto a = std::make_shared<Array>();
+            Depth depth(this, at);
+            const size_t index = addObject0(Type::Array, a);
+            readProperties0(a->associative);
+            m_amf0Refs[index].open = false;
+            return Value(a);
+        }
+        case 0x09:
+            fail(QStringLiteral("object end marker outside an object"), at);
+        case 0x0A: {
+            const quint32 count = u32();
+            need(count, QStringLiteral("strict array of %1 elements").arg(count), at);
+            auto a = std::make_shared<Array>();
+            Depth depth(this, at);
+            const size_t index = addObject0(Type::Array, a);
+            a->dense.reserve(count);
+            for (quint32 i = 0; i < count; ++i)
+                a->dense.append(readAmf0());
+            m_amf0Refs[index].open = false;
+            return Value(a);
+        }
+        case 0x0B: {
+            const double ms = f64();
+            u16(); // time zone: unused, dates are UTC
+            return Value::date(ms);
+        }
+        case 0x0C:
+            return Value(utf8(u32()));
+        case 0x0F:
+            return Value::xmlDocument(utf8(u32()));
+        case 0x10: {
+            auto o = std::make_shared<Object>();
+            o->className = utf8(u16());
+            Depth depth(this, at);
+            const size_t index = addObject0(Type::Object, o);
+            readProperties0(o->members);
+            m_amf0Refs[index].open = false;
+            fillRecord(*o);
+            return Value(o);
+        }
+        case 0x11:
+            return readAmf3();
+        default:
+            break;
+        }
+        fail(QStringLiteral("unsupported AMF 0 marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')),
+             at);
+    }
+
+    Value readAmf3()
+    {
+        const qsizetype at = m_pos;
+        countValue(at);
+        const quint8 marker = u8();
+        switch (marker) {
+        case 0x00:
+            return {};
+        case 0x01:
+            return Value::null();
+        case 0x02:
+            return Value(false);
+        case 0x03:
+            return Value(true);
+        case 0x04: {
+            quint32 u = u29();
+            // Sign-extend from 29 bits.
+            return Value(int(u & 0x10000000 ? qint32(u | 0xE0000000) : qint32(u)));
+        }
+        case 0x05:
+            return Value(f64());
+        case 0x06:
+            return Value(string3());
+        case 0x07:
+        case 0x0B:
+            return readXml(marker == 0x07 ? Type::XmlDocument : Type::Xml, at);
+        case 0x08:
+            return readDate(at);
+        case 0x09:
+            return readArray(at);
+        case 0x0A:
+            return readObject(at);
+        case 0x0C:
+            return readByteArray(at);
+        case 0x0D:
+        case 0x0E:
+        case 0x0F:
+        case 0x10:
+            return readVector(marker, at);
+        case 0x11:
+            return readDictionary(at);
+        default:
+            break;
+        }
+        fail(QStringLiteral("unknown AMF 3 marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')), at);
+    }
+
+private:
+    // Counts nesting of complex values; the limit stops a stack overflow on deep input.
+    struct Depth
+    {
+        Depth(Reader *r, qsizetype at) : reader(r)
+        {
+            if (++reader->m_depth > reader->m_options.maxDepth)
+                reader->fail(
+                    QStringLiteral("nesting deeper than %1").arg(reader->m_options.maxDepth), at);
+        }
+        ~Depth() { --reader->m_depth; }
+        Reader *reader;
+    };
+
+    [[noreturn]] void fail(const QString &what, qsizetype at) const
+    {
+        throw DecodeFailure{what, at};
+    }
+
+    void countValue(qsizetype at)
+    {
+        if (++m_values > m_options.maxValues)
+            fail(QStringLiteral("more than %1 values").arg(m_options.maxValues), at);
+    }
+
+    qsizetype remaining() const { return m_size - m_pos; }
+
+    // Each of `count` items takes at least `unit` bytes: refuse counts the input cannot hold.
+    void need(quint64 count, const QString &what, qsizetype at, quint64 unit = 1) const
+    {
+        if (count > quint64(remaining()) / unit)
+            fail(QStringLiteral("%1 runs past the end (%2 bytes left)").arg(what).arg(remaining()),
+                 at);
+    }
+
+    void needBytes(qsizetype n) const
+    {
+        if (n > remaining())
+            fail(QStringLiteral("input ends inside a value (%1 bytes needed, %2 left)")
+                     .arg(n)
+                     .arg(remaining()),
+                 m_pos);
+    }
+
+    quint8 u8()
+    {
+        needBytes(1);
+        return m_data[m_pos++];
+    }
+    quint16 u16()
+    {
+        needBytes(2);
+        const quint16 v = qFromBigEndian<quint16>(m_data + m_pos);
+        m_pos += 2;
+        return v;
+    }
+    quint32 u32()
+    {
+        needBytes(4);
+        const quint32 v = qFromBigEndian<quint32>(m_data + m_pos);
+        m_pos += 4;
+        return v;
+    }
+    double f64()
+    {
+        needBytes(8);
+        const quint64 bits = qFromBigEndian<quint64>(m_data + m_pos);
+        m_pos += 8;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+    quint32 u29()
+    {
+        quint32 v = 0;
+        for (int i = 0; i < 3; ++i) {
+            const quint8 b = u8();
+            if (!(b & 0x80))
+                return (v << 7) | b;
+            v = (v << 7) | (b & 0x7F);
+        }
+        return (v << 8) | u8();
+    }
+
+    QString utf8(quint64 length)
+    {
+        const qsizetype at = m_pos;
+        need(length, QStringLiteral("text of %1 bytes").arg(length), at);
+        const QString s =
+            Decoder::decodeText(reinterpret_cast<const char *>(m_data + m_pos), qsizetype(length));
+        m_pos += qsizetype(length);
+        return s;
+    }
+
+    QString string3()
+    {
+        const qsizetype at = m_pos;
+        const quint32 u = u29();
+        if (!(u & 1)) {
+            const quint32 index = u >> 1;
+            if (index >= quint32(m_strings.size()))
+                fail(QStringLiteral("string reference %1 out of range (%2 strings read)")
+                         .arg(index)
+                         .arg(m_strings.size()),
+                     at);
+            return m_strings[index];
+        }
+        const quint32 length = u >> 1;
+        if (length == 0)
+            return QStringLiteral(""); // never in the table; empty, not null
+        QString s = utf8(length);
+        m_strings.append(s);
+        return s;
+    }
+
+    // An inline value (true) or a reference into the object table, resolved into `out`.
+    bool inlineOrReference(quint32 u, qsizetype at, Value &out) const
+    {
+        if (u & 1)
+            return true;
+        const quint32 index = u >> 1;
+        if (index >= m_objects.size())
+            fail(QStringLiteral("object reference %1 out of range (%2 objects read)")
+                     .arg(index)
+                     .arg(m_objects.size()),
+                 at);
+        const auto &entry = m_objects[index];
+        out = Value::fromNode(entry.type, entry.node, entry.open);
+        return false;
+    }
+
+    size_t addObject(Type type, const std::shared_ptr<Complex> &node)
+    {
+        m_objects.push_back({type, node, true});
+        return m_objects.size() - 1;
+    }
+    void closeObject(size_t index) { m_objects[index].open = false; }
+
+    size_t addObject0(Type type, const std::shared_ptr<Complex> &node)
+    {
+        m_amf0Refs.push_back({type, node, true});
+        return m_amf0Refs.size() - 1;
+    }
+
+    Value readXml(Type type, qsizetype at)
+    {
+        Value ref;
+        const quint32 u = u29();
+        if (!inlineOrReference(u, at, ref))
+            return ref;
+        const Value v =
+            type == Type::Xml ? Value::xml(utf8(u >> 1)) : Value::xmlDocument(utf8(u >> 1));
+        closeObject(addObject(type, v.node()));
+        return v;
+    }
+
+    Value readDate(qsizetype at)
+    {
+        Value ref;
+        if (!inlineOrReference(u29(), at, ref))
+            return ref;
+        const Value v = Value::date(f64());
+        closeObject(addObject(Type::Date, v.node()));
+        return v;
+    }
+
+    Value readByteArray(qsizetype at)
+    {
+        Value ref;
+        const quint32 u = u29();
+        if (!inlineOrReference(u, at, ref))
+            return ref;
+        const quint32 length = u >> 1;
+        need(length, QStringLiteral("byte array of %1 bytes").arg(length), at);
+        const Value v = Value::byteArray(
+            QByteArray(reinterpret_cast<const char *>(m_data + m_pos), qsizetype(length)));
+        m_pos += length;
+        closeObject(addObject(Type::ByteArray, v.node()));
+        return v;
+    }
+
+    Value readArray(qsizetype at)
+    {
+        Value ref;
+        const quint32 u = u29();
+        if (!inlineOrReference(u, at, ref))
+            return ref;
+        const quint32 count = u >> 1;
+        Depth depth(this, at);
+        auto a = std::make_shared<Array>();
+        const size_t index = addObject(Type::Array, a);
+        for (;;) {
+            QString name = string3();
+            if (name.isEmpty())
+                break;
+            a->associative.append({std::move(name), readAmf3()});
+        }
+        need(count, QStringLiteral("array of %1 elements").arg(count), at);
+        a->dense.reserve(count);
+        for (quint32 i = 0; i < count; ++i)
+            a->dense.append(readAmf3());
+        closeObject(index);
+        return Value(a);
+    }
+
+    Value readVector(quint8 marker, qsizetype at)
+    {
+        Value ref;
+        const quint32 u = u29();
+        if (!inlineOrReference(u, at, ref))
+            return ref;
+        const quint32 count = u >> 1;
+        Depth depth(this, at);
+        auto v = std::make_shared<Vector>();
+        v->kind = marker == 0x0D   ? Vector::Int
+                  : marker == 0x0E ? Vector::UInt
+                  : marker == 0x0F ? Vector::Double
+                                   : Vector::Object;
+        v->fixed = u8() != 0;
+        const Type type = marker == 0x0D   ? Type::VectorInt
+                          : marker == 0x0E ? Type::VectorUInt
+                          : marker == 0x0F ? Type::VectorDouble
+                                           : Type::VectorObject;
+        const size_t index = addObject(type, v);
+        if (v->kind == Vector::Object)
+            v->typeName = string3();
+        const quint64 unit = v->kind == Vector::Double ? 8 : v->kind == Vector::Object ? 1 : 4;
+        need(count, QStringLiteral("vector of %1 elements").arg(count), at, unit);
+        v->items.reserve(count);
+        for (quint32 i = 0; i < count; ++i) {
+            switch (v->kind) {
+            case Vector::Int:
+                v->items.append(Value(int(qint32(u32()))));
+                break;
+            case Vector::UInt:
+                v->items.append(Value(double(u32())));
+                break;
+            case Vector::Double:
+                v->items.append(Value(f64()));
+                break;
+            case Vector::Object:
+                v->items.append(readAmf3());
+                break;
+            }
+        }
+        closeObject(index);
+        return Value::fromNode(type, v);
+    }
+
+    Value readDictionary(qsizetype at)
+    {
+        Value ref;
+        const quint32 u = u29();
+        if (!inlineOrReference(u, at, ref))
+            return ref;
+        const quint32 count = u >> 1;
+        Depth depth(this, at);
+        auto d = std::make_shared<Dictionary>();
+        d->weakKeys = u8() != 0;
+        const size_t index = addObject(Type::Dictionary, d);
+        need(count, QStringLiteral("dictionary of %1 entries").arg(count), at, 2);
+        d->entries.reserve(count);
+        for (quint32 i = 0; i < count; ++i) {
+            Value key = readAmf3();
+            d->entries.append({std::move(key), readAmf3()});
+        }
+        closeObject(index);
+        return Value(d);
+    }
+
+    Value readObject(qsizetype at)
+    {
+        Value ref;
+        const quint32 u = u29();
+        if (!inlineOrReference(u, at, ref))
+            return ref;
+        std::shared_ptr<Traits> traits;
+        if ((u & 3) == 1) {
+            const quint32 index = u >> 2;
+            if (index >= m_traits.size())
+                fail(QStringLiteral("traits reference %1 out of range (%2 traits read)")
+                         .arg(index)
+                         .arg(m_traits.size()),
+                     at);
+            traits = m_traits[index];
+        } else {
+            traits = std::make_shared<Traits>();
+            traits->externalizable = u & 4;
+            traits->dynamic = u & 8;
+            const quint32 count = u >> 4;
+            traits->className = string3();
+            need(count, QStringLiteral("traits of %1 members").arg(count), at);
+            traits->members.reserve(count);
+            for (quint32 i = 0; i < count; ++i)
+                traits->members.append(string3());
+            m_traits.push_back(traits);
+        }
+
+        Depth depth(this, at);
+        auto o = std::make_shared<Object>();
+        o->className = traits->className;
+        o->dynamic = traits->dynamic;
+        o->externalizable = traits->externalizable;
+        // The object enters the table before its members: they may refer back to it.
+        const size_t index = addObject(Type::Object, o);
+        if (traits->externalizable) {
+            readExternal(*o, at);
+        } else {
+            need(traits->members.size(),
+                 QStringLiteral("object of %1 members").arg(traits->members.size()), at);
+            o->members.reserve(traits->members.size());
+            for (const QString &name : traits->members)
+                o->members.append({name, readAmf3()});
+            if (traits->dynamic) {
+                for (;;) {
+                    QString name = string3();
+                    if (name.isEmpty())
+                        break;
+                    o->dynamicMembers.append({std::move(name), readAmf3()});
+                }
+            }
+        }
+        closeObject(index);
+        if (!traits->externalizable && !traits->className.isEmpty() && m_options.createRecords) {
+            if (!traits->factoryLooked) {
+                traits->factory = ClassRegistry::classByAlias(traits->className);
+                traits->factoryLooked = true;
+            }
+            fillRecord(*o, traits->factory);
+        }
+        return Value(o);
+    }
+
+    void fillRecord(Object &o, const ClassRegistry::Factory &factory)
+    {
+        if (!factory)
+            return;
+        o.instance = factory();
+        if (!o.instance)
+            return;
+        for (const auto &m : o.members)
+            o.instance->readMember(m.name, m.value);
+        for (const auto &m : o.dynamicMembers)
+            o.instance->readMember(m.name, m.value);
+    }
+
+    void fillRecord(Object &o)
+    {
+        if (m_options.createRecords && !o.className.isEmpty())
+            fillRecord(o, ClassRegistry::classByAlias(o.className));
+    }
+
+    void readExternal(Object &o, qsizetype at)
+    {
+        const QString &cls = o.className;
+        if (cls == QLatin1String("flex.messaging.io.ArrayCollection") ||
+            cls == QLatin1String("flex.messaging.io.ArrayList")) {
+            o.members.append({QStringLiteral("source"), readAmf3()});
+        } else if (cls == QLatin1String("flex.messaging.io.ObjectProxy")) {
+            o.members.append({QStringLiteral("object"), readAmf3()});
+        } else if (cls == QLatin1String("DSK")) {
+            readLevel(o, MessageLevel);
+            readLevel(o, AsyncLevel);
+            readLevel(o, AcknowledgeLevel);
+        } else if (cls == QLatin1String("DSA")) {
+            readLevel(o, MessageLevel);
+            readLevel(o, AsyncLevel);
+        } else if (cls == QLatin1String("DSC")) {
+            readLevel(o, MessageLevel);
+            readLevel(o, AsyncLevel);
+            readLevel(o, CommandLevel);
+        } else {
+            // Its format has no length, so nothing after it can be found.
+            fail(QStringLiteral("unknown externalizable class \"%1\"").arg(cls), at);
+        }
+    }
+
+    // One level of a small message: flag bytes while bit 0x80 is set, then the flagged values.
+    void readLevel(Object &o, const FlagNames &names)
+    {
+        QVarLengthArray<quint8, 4> flags;
+        quint8 b;
+        do {
+            b = u8();
+            flags.append(b);
+        } while (b & 0x80);
+        for (qsizetype i = 0; i < flags.size(); ++i) {
+            const quint8 f = flags[i];
+            int defined = 0;
+            if (i < qsizetype(names.size())) {
+                const auto &level = *(names.begin() + i);
+                for (const char *name : level) {
+                    if (f & (1 << defined))
+                        o.members.append({QString::fromLatin1(name), readAmf3()});
+                    ++defined;
+                }
+            }
+            // Bits unknown to us up to bit 5 each carry one value: read and drop it.
+            for (int bit = defined; bit < 6; ++bit) {
+                if (f & (1 << bit))
+                    readAmf3();
+            }
+        }
+    }
+
+    void readProperties0(QList<Member> &members)
+    {
+        for (;;) {
+            const qsizetype at = m_pos;
+            QString name = utf8(u16());
+            if (name.isEmpty()) {
+                const quint8 end = u8();
+                if (end != 0x09)
+                    fail(QStringLiteral("expected the object end marker"), at + 2);
+                return;
+            }
+            members.append({std::move(name), readAmf0()});
+        }
+    }
+
+    void resetTables()
+    {
+        m_strings.clear();
+        m_objects.clear();
+        m_traits.clear();
+        m_amf0Refs.clear();
+    }
+
+    struct Entry
+    {
+        Type type;
+        std::shared_ptr<Complex> node;
+        bool open;
+    };
+
+    const uchar *m_data;
+    qsizetype m_size;
+    qsizetype m_pos = 0;
+    Options m_options;
+    int m_depth = 0;
+    qsizetype m_values = 0;
+    QList<QString> m_strings;
+    std::vector<Entry> m_objects;
+    std::vector<std::shared_ptr<Traits>> m_traits;
+    std::vector<Entry> m_amf0Refs;
+};
+
+Result<Value> Decoder::decodeAmf3(QByteArrayView data, const Options &options)
+{
+    Reader reader(data, options);
+    return reader.run([&] { return reader.readAmf3(); });
+}
+
+Result<Value> Decoder::decodeAmf0(QByteArrayView data, const Options &options)
+{
+    Reader reader(data, options);
+    return reader.run([&] { return reader.readAmf0(); });
+}
+
+Result<Packet> Decoder::decodePacket(QByteArrayView data, const Options &options)
+{
+    Reader reader(data, options);
+    return reader.run([&] { return reader.readPacket(); });
+}
+
+QString Decoder::decodeText(const char *data, qsizetype size)
+{
+    if (size == 0)
+        return QStringLiteral("");
+    const auto *p = reinterpret_cast<const uchar *>(data);
+    qsizetype i = 0;
+    while (i < size && p[i] < 0x80)
+        ++i;
+    if (i == size)
+        return QString::fromLatin1(data, size);
+
+    QString out(size, Qt::Uninitialized);
+    QChar *d = out.data();
+    qsizetype k = 0;
+    for (qsizetype j = 0; j < i; ++j)
+        d[k++] = QChar(p[j]);
+    auto cont = [&](qsizetype at) { return at < size && (p[at] & 0xC0) == 0x80; };
+    while (i < size) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            d[k++] = QChar(b);
+            i += 1;
+        } else if ((b & 0xE0) == 0xC0 && cont(i + 1)) {
+            // Also takes Java's two-byte form of U+0000.
+            d[k++] = QChar(char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F)));
+            i += 2;
+        } else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
+            // One UTF-16 unit; surrogates written separately pair up in the string.
+            d[k++] =
+                QChar(char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F)));
+            i += 3;
+        } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+            const char32_t cp = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) |
+                                ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
+            if (cp >= 0x10000 && cp <= 0x10FFFF) {
+                d[k++] = QChar(QChar::highSurrogate(cp));
+                d[k++] = QChar(QChar::lowSurrogate(cp));
+            } else {
+                d[k++] = QChar::ReplacementCharacter;
+            }
+            i += 4;
+        } else {
+            d[k++] = QChar::ReplacementCharacter;
+            i += 1;
+        }
+    }
+    out.truncate(k);
+    return out;
+}
+
+} // namespace amf

@@ -1,0 +1,14 @@
+#include "BrisvelAddress.h"
+
+const std::vector<FieldSpec<BrisvelAddress>> &BrisvelAddress::fields()
+{
+    static const std::vector<FieldSpec<BrisvelAddress>> table = {
+        {"rpidLot", &BrisvelAddress::m_rpidLot},
+        {"address", &BrisvelAddress::m_address},
+        {"addressType", &BrisvelAddress::m_addressType},
+        {"suite", &BrisvelAddress::m_suite},
+        {"descr", &BrisvelAddress::m_descr},
+        {"rpidMap", &BrisvelAddress::m_rpidMap},
+    };
+    return table;
+}

@@ -1,0 +1,11 @@
+#include "Deed.h"
+
+const std::vector<FieldSpec<Deed>> &Deed::fields()
+{
+    static const std::vector<FieldSpec<Deed>> table = {
+        {"deedBook", &Deed::m_deedBook},     {"bomDocNum", &Deed::m_bomDocNum},
+        {"deedPage", &Deed::m_deedPage},     {"deedDate", &Deed::m_deedDate},
+        {"deedDocNum", &Deed::m_deedDocNum},
+    };
+    return table;
+}

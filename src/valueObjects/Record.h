@@ -1,0 +1,113 @@
+#pragma once
+
+#include "ClassRegistry.h"
+#include "PropertyRecord.h"
+#include "Value.h"
+
+#include <initializer_list>
+#include <vector>
+
+// One entry of a record type's field table: name, type and where the value lives.
+template <class R> struct FieldSpec
+{
+    const char *name;
+    FieldType type;
+    Text R::*text = nullptr;
+    Date R::*date = nullptr;
+    qint32 R::*whole = nullptr;
+    double R::*real = nullptr;
+
+    FieldSpec(const char *n, Text R::*m) : name(n), type(FieldType::Text), text(m) {}
+    FieldSpec(const char *n, Date R::*m) : name(n), type(FieldType::Date), date(m) {}
+    FieldSpec(const char *n, qint32 R::*m) : name(n), type(FieldType::Whole), whole(m) {}
+    FieldSpec(const char *n, double R::*m) : name(n), type(FieldType::Real), real(m) {}
+};
+
+// The common part of each record type R, driven by R's field table (R::fields(), in the
+// order the type declares its fields) and its class alias (R::Alias).
+template <class R> class Record : public PropertyRecord
+{
+public:
+    // Registers R under its alias unless the alias is taken; the first registration stays.
+    static void _initRemoteClassAlias()
+    {
+        const QString alias = QString::fromLatin1(R::Alias);
+        if (!amf::ClassRegistry::classByAlias(alias))
+            amf::ClassRegistry::registerClassAlias(alias, [] { return std::make_shared<R>(); });
+    }
+
+    QStringList fieldNames() const override
+    {
+        QStringList names;
+        for (const auto &f : R::fields())
+            names << QString::fromLatin1(f.name);
+        return names;
+    }
+
+    std::optional<FieldType> fieldType(const QString &name) const override
+    {
+        const FieldSpec<R> *f = find(name);
+        return f ? std::optional<FieldType>(f->type) : std::nullopt;
+    }
+
+    FieldValue value(const QString &name) const override
+    {
+        const FieldSpec<R> *f = find(name);
+        if (!f)
+            return {};
+        const R &self = static_cast<const R &>(*this);
+        switch (f->type) {
+        case FieldType::Text:
+            return (self.*(f->text)) ? FieldValue(*(self.*(f->text))) : FieldValue();
+        case FieldType::Date:
+            return (self.*(f->date)) ? FieldValue(self.*(f->date)) : FieldValue();
+        case FieldType::Whole:
+            return self.*(f->whole);
+        case FieldType::Real:
+            return self.*(f->real);
+        }
+        return {};
+    }
+
+    // Decoding: each member goes through the write rule of its field; others are skipped.
+    void readMember(const QString &name, const amf::Value &v) override
+    {
+        const FieldSpec<R> *f = find(name);
+        if (!f)
+            return;
+        R &self = static_cast<R &>(*this);
+        switch (f->type) {
+        case FieldType::Text:
+            storeText(self.*(f->text), f->name, textFrom(v));
+            break;
+        case FieldType::Date:
+            storeDate(self.*(f->date), f->name, dateFrom(v));
+            break;
+        case FieldType::Whole:
+            storeWhole(self.*(f->whole), f->name, wholeFrom(v));
+            break;
+        case FieldType::Real:
+            if constexpr (requires { R::epsilon; })
+                storeReal(self.*(f->real), f->name, realFrom(v), R::epsilon);
+            break;
+        }
+    }
+
+protected:
+    Record()
+    {
+        // The type registers itself when it is first initialised.
+        static const bool registered = (_initRemoteClassAlias(), true);
+        Q_UNUSED(registered);
+    }
+
+private:
+    static const FieldSpec<R> *find(const QString &name)
+    {
+        for (const auto &f : R::fields()) {
+            if (name == QLatin1String(f.name))
+                return &f;
+        }
+        return nullptr;
+    }
+};
