@@ -1,4 +1,4 @@
-#include "StatePlane.h"
+#include "CountyGps.h"
 
 #include <QTest>
 #include <proj.h>
@@ -7,7 +7,7 @@
 
 // The conversion is checked against PROJ's own Lambert conformal conic, set up with the very
 // constants of the app, so a slip in any step of the formula shows up as a difference.
-class tst_StatePlane : public QObject
+class tst_CountyGps : public QObject
 {
     Q_OBJECT
 
@@ -20,14 +20,14 @@ private slots:
     void box();
 };
 
-void tst_StatePlane::origin()
+void tst_CountyGps::origin()
 {
-    const QPointF p = StatePlane::ddToSp({-79.0, 33.75});
+    const QPointF p = CountyGps::ddToSp({-79.0, 33.75});
     QCOMPARE_LE(std::abs(p.x() - 2000000.002616666), 1e-6);
     QCOMPARE_LE(std::abs(p.y()), 1e-6);
 }
 
-void tst_StatePlane::quadrants_data()
+void tst_CountyGps::quadrants_data()
 {
     QTest::addColumn<double>("lon");
     QTest::addColumn<double>("lat");
@@ -38,32 +38,32 @@ void tst_StatePlane::quadrants_data()
     QTest::newRow("south-east") << -78.9 << 33.5 << true << false;
 }
 
-void tst_StatePlane::quadrants()
+void tst_CountyGps::quadrants()
 {
     QFETCH(double, lon);
     QFETCH(double, lat);
     QFETCH(bool, east);
     QFETCH(bool, north);
-    const QPointF p = StatePlane::ddToSp({lon, lat});
-    QCOMPARE(p.x() > StatePlane::falseEasting, east);
+    const QPointF p = CountyGps::ddToSp({lon, lat});
+    QCOMPARE(p.x() > CountyGps::falseEasting, east);
     QCOMPARE(p.y() > 0, north);
 }
 
-void tst_StatePlane::matchesProj()
+void tst_CountyGps::matchesProj()
 {
     // Feet throughout: PROJ takes the semi-major axis and the false easting as plain lengths,
     // so handing it feet gives feet back.
     const QByteArray def =
         QStringLiteral("+proj=lcc +a=%1 +e=%2 +lon_0=%3 +lat_1=%4 +lat_2=%5 +lat_0=%6 +x_0=%7 "
                        "+y_0=%8 +no_defs")
-            .arg(StatePlane::semiMajorAxisFeet, 0, 'g', 17)
-            .arg(StatePlane::eccentricity, 0, 'g', 17)
-            .arg(StatePlane::centralMeridian, 0, 'g', 17)
-            .arg(StatePlane::standardParallel1, 0, 'g', 17)
-            .arg(StatePlane::standardParallel2, 0, 'g', 17)
-            .arg(StatePlane::latitudeOfOrigin, 0, 'g', 17)
-            .arg(StatePlane::falseEasting, 0, 'g', 17)
-            .arg(StatePlane::falseNorthing, 0, 'g', 17)
+            .arg(CountyGps::semiMajorAxisFeet, 0, 'g', 17)
+            .arg(CountyGps::eccentricity, 0, 'g', 17)
+            .arg(CountyGps::centralMeridian, 0, 'g', 17)
+            .arg(CountyGps::standardParallel1, 0, 'g', 17)
+            .arg(CountyGps::standardParallel2, 0, 'g', 17)
+            .arg(CountyGps::latitudeOfOrigin, 0, 'g', 17)
+            .arg(CountyGps::falseEasting, 0, 'g', 17)
+            .arg(CountyGps::falseNorthing, 0, 'g', 17)
             .toLatin1();
     std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> ctx(proj_context_create(),
                                                                      proj_context_destroy);
@@ -77,7 +77,7 @@ void tst_StatePlane::matchesProj()
         for (double lon = -81.0; lon <= -77.0; lon += 0.25) {
             const PJ_COORD in = proj_coord(proj_torad(lon), proj_torad(lat), 0, 0);
             const PJ_COORD out = proj_trans(pj.get(), PJ_FWD, in);
-            const QPointF ours = StatePlane::ddToSp({lon, lat});
+            const QPointF ours = CountyGps::ddToSp({lon, lat});
             worst = std::max({worst, std::abs(ours.x() - out.xy.x), std::abs(ours.y() - out.xy.y)});
         }
     }
@@ -85,7 +85,7 @@ void tst_StatePlane::matchesProj()
     QCOMPARE_LE(worst, 1e-3);
 }
 
-void tst_StatePlane::box_data()
+void tst_CountyGps::box_data()
 {
     QTest::addColumn<double>("x");
     QTest::addColumn<double>("y");
@@ -102,13 +102,13 @@ void tst_StatePlane::box_data()
     QTest::newRow("far away") << 0.0 << 0.0 << false;
 }
 
-void tst_StatePlane::box()
+void tst_CountyGps::box()
 {
     QFETCH(double, x);
     QFETCH(double, y);
     QFETCH(bool, inside);
-    QCOMPARE(StatePlane::insideGpsBox({x, y}), inside);
+    QCOMPARE(CountyGps::insideCounty({x, y}), inside);
 }
 
-QTEST_GUILESS_MAIN(tst_StatePlane)
-#include "tst_statePlane.moc"
+QTEST_GUILESS_MAIN(tst_CountyGps)
+#include "tst_countyGps.moc"

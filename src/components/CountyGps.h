@@ -5,7 +5,7 @@
 // Longitude/latitude to the county's state-plane feet (spatial reference 2264), and the box
 // that decides whether a GPS fix lies inside the county. The map screen and the search form's
 // locate button both use these, so the two always agree on what "inside the county" means.
-class StatePlane
+class CountyGps
 {
 public:
     static constexpr int wkid = 2264;
@@ -31,5 +31,5 @@ public:
     // northing (y) in feet.
     static QPointF ddToSp(QPointF lonLat);
 
-    static bool insideGpsBox(QPointF sp);
+    static bool insideCounty(QPointF sp);
 };
