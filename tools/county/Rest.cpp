@@ -563,7 +563,9 @@ HttpReply Services::query(const HttpRequest &req, const Service &svc, int layerI
         bool take = outFieldsParam == "*";
         for (const QString &w : wanted)
             take = take || w.trimmed().compare(f.name, Qt::CaseInsensitive) == 0;
-        if (take || f.name == "OBJECTID")
+        // Without outFields: the object id and the display field.
+        if (take || f.name == "OBJECTID" ||
+            (outFieldsParam.isEmpty() && f.name == layer->displayField))
             outFields << f;
     }
     const bool returnGeometry =

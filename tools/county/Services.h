@@ -8,6 +8,7 @@
 
 #include <QCache>
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 
@@ -70,6 +71,8 @@ private:
     CountyDatabase m_db;
     MapPainter m_painter;
     QStringList m_sortedStreets;
+    QSet<QString> m_photoPaths;           // "dir/name"
+    QHash<QString, int> m_deedByDocument; // deed and map document numbers
     QCache<QString, QByteArray> m_tiles;
     QCache<QString, QByteArray> m_outputs; // exported images handed out by href
     QCache<QString, QByteArray> m_documents;

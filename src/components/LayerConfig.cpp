@@ -1,0 +1,78 @@
+#include "LayerConfig.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+LayerSpec common(const QJsonObject &entry, LayerSpec::Kind kind)
+{
+    LayerSpec spec;
+    spec.kind = kind;
+    spec.url = entry.value(QLatin1String("url")).toString();
+    spec.id = entry.value(QLatin1String("id")).toString();
+    spec.name = entry.value(QLatin1String("name")).toString();
+    spec.visible = entry.value(QLatin1String("visible")).toBool(false);
+    return spec;
+}
+
+std::optional<LayerSpec::Kind> kindOf(const QJsonObject &entry)
+{
+    const QString type = entry.value(QLatin1String("type")).toString();
+    if (type == QLatin1String("tiled"))
+        return LayerSpec::Kind::Tiled;
+    if (type == QLatin1String("image"))
+        return LayerSpec::Kind::Image;
+    if (type == QLatin1String("dynamic"))
+        return LayerSpec::Kind::Dynamic;
+    return std::nullopt;
+}
+
+double opacityOf(const QJsonObject &entry)
+{
+    const double value = entry.value(QLatin1String("opacity")).toDouble(1.0);
+    return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 1.0;
+}
+
+std::optional<QList<int>> visibleLayersOf(const QJsonObject &entry)
+{
+    const QJsonValue value = entry.value(QLatin1String("visibleLayers"));
+    if (!value.isArray())
+        return std::nullopt;
+    QList<int> ids;
+    for (const QJsonValue &id : value.toArray()) {
+        if (id.isDouble())
+            ids.append(id.toInt());
+    }
+    return ids;
+}
+
+} // namespace
+
+LayerConfig::LayerConfig(const QJsonObject &config)
+{
+    const QJsonArray base = config.value(QLatin1String("BaseMapLayers")).toArray();
+    if (!base.isEmpty() && base.first().isObject())
+        m_base = common(base.first().toObject(), LayerSpec::Kind::Tiled);
+
+    for (const QJsonValue &value : config.value(QLatin1String("ImageLayers")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const auto kind = kindOf(entry);
+        if (kind == LayerSpec::Kind::Tiled || kind == LayerSpec::Kind::Image)
+            m_image.append(common(entry, *kind));
+    }
+
+    for (const QJsonValue &value : config.value(QLatin1String("OperationalLayers")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const auto kind = kindOf(entry);
+        if (!kind)
+            continue;
+        LayerSpec spec = common(entry, *kind);
+        spec.opacity = opacityOf(entry);
+        if (*kind == LayerSpec::Kind::Dynamic)
+            spec.visibleLayers = visibleLayersOf(entry);
+        m_operational.append(spec);
+    }
+}

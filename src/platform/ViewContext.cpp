@@ -1,0 +1,36 @@
+#include "ViewContext.h"
+
+#include "Callout.h"
+#include "View.h"
+#include "ViewNavigator.h"
+
+ViewContext::ViewContext(QQmlEngine *engine, Platform *platform, QObject *parent)
+    : QObject(parent), m_engine(engine), m_platform(platform),
+      m_contentBase(QStringLiteral("qrc:/qt/qml/Talvo/"))
+{}
+
+void ViewContext::setDeviceState(const QString &state)
+{
+    if (state == m_deviceState)
+        return;
+    m_deviceState = state;
+    emit deviceStateChanged();
+}
+
+QUrl ViewContext::contentUrl(const QString &className) const
+{
+    return m_contentBase.resolved(QUrl(className + QStringLiteral(".qml")));
+}
+
+ViewContext *ViewContext::of(const QQuickItem *item)
+{
+    for (const QQuickItem *i = item; i; i = i->parentItem()) {
+        if (auto *view = qobject_cast<const View *>(i); view && view->context())
+            return view->context();
+        if (auto *nav = qobject_cast<const ViewNavigator *>(i); nav && nav->context())
+            return nav->context();
+        if (auto *callout = qobject_cast<const Callout *>(i); callout && callout->context())
+            return callout->context();
+    }
+    return nullptr;
+}

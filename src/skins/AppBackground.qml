@@ -1,0 +1,8 @@
+import QtQuick
+import Talvo.Platform
+
+// The map screen's background, under its content; "normal" and "disabled" look the same.
+Image {
+    source: Units.picture("app_background")
+    fillMode: Image.Tile
+}

@@ -1,0 +1,15 @@
+import QtQuick
+import Talvo.Platform
+
+// The close button of the map's info window: one picture in every state.
+Image {
+    id: button
+    signal clicked()
+    source: Units.picture("close")
+    width: 30
+    height: 30
+    MouseArea {
+        anchors.fill: parent
+        onClicked: button.clicked()
+    }
+}

@@ -1,0 +1,72 @@
+import QtQuick
+import Talvo.Platform
+
+// The frame of a title window: frame picture at 85%, white title at the top padding, content
+// 20 below it, control bar (or a "Close" button when the window has none) at the bottom.
+Item {
+    id: skin
+    property string title
+    property Item content
+    property list<Item> controlBarContent
+    // The window's state: names containing "WithControlBar" show the control bar; names
+    // beginning with "disabled" draw the whole frame at 50%.
+    property string windowState: "normal"
+    signal closeClicked()
+
+    readonly property real paddingTop: 20
+    readonly property real paddingSide: 6
+    readonly property real paddingBottom: 6
+    readonly property real verticalGap: 20
+    readonly property bool hasControlBar: windowState.indexOf("WithControlBar") >= 0
+    readonly property Item bottomItem: hasControlBar ? controlBar : closeButton
+
+    implicitWidth: Math.max(content ? content.implicitWidth : 0, titleText.implicitWidth,
+                            bottomItem.implicitWidth) + 2 * paddingSide
+    implicitHeight: titleText.implicitHeight + (content ? content.implicitHeight : 0)
+                    + bottomItem.implicitHeight + paddingTop + 2 * verticalGap + paddingBottom
+    height: implicitHeight
+    opacity: windowState.indexOf("disabled") === 0 ? 0.5 : 1
+
+    onContentChanged: if (content) content.parent = contentArea
+
+    Image {
+        anchors.fill: parent
+        source: Units.picture("titlewindow_frame")
+        opacity: 0.85
+    }
+    Text {
+        id: titleText
+        readonly property real innerWidth: skin.width - 2 * skin.paddingSide
+        x: implicitWidth > innerWidth ? skin.paddingSide : (skin.width - implicitWidth) / 2
+        y: skin.paddingTop
+        text: skin.title
+        color: "white"
+        font.pixelSize: 19
+        font.bold: true
+    }
+    Item {
+        id: contentArea
+        x: skin.paddingSide
+        y: titleText.y + titleText.height + skin.verticalGap
+        width: skin.width - 2 * skin.paddingSide
+        height: skin.content ? skin.content.implicitHeight : 0
+        onWidthChanged: if (skin.content) skin.content.width = width
+    }
+    Row {
+        id: controlBar
+        visible: skin.hasControlBar
+        x: skin.paddingSide + (skin.width - 2 * skin.paddingSide - implicitWidth) / 2
+        y: skin.height - skin.paddingBottom - height
+        spacing: skin.paddingTop / 4
+        children: skin.controlBarContent
+    }
+    ButtonSkin {
+        id: closeButton
+        visible: !skin.hasControlBar
+        text: "Close"
+        x: skin.paddingSide
+        width: skin.width - 2 * skin.paddingSide
+        y: skin.height - skin.paddingBottom - height
+        onClicked: skin.closeClicked()
+    }
+}

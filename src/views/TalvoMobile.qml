@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The app's own layer over its screens: the busy indicator and the splash screen. The app
+// object (C++) decides when each shows.
+Item {
+    id: root
+    required property QtObject app
+    property alias busy: busy
+    property alias splash: splash
+
+    Rectangle {
+        id: busy
+        objectName: "busy"
+        visible: false
+        anchors.centerIn: parent
+        width: 88
+        height: 88
+        radius: 10
+        color: "#c0101820"
+        BusyIndicator {
+            anchors.centerIn: parent
+            running: busy.visible
+            width: 64
+            height: 64
+        }
+    }
+
+    SplashImage {
+        id: splash
+        objectName: "splash"
+        anchors.fill: parent
+        visible: false
+    }
+}
