@@ -121,6 +121,10 @@ private slots:
     {
         // The feature set as the map server's AMF form carries it: one anonymous object.
         const QDateTime sold = QDateTime::fromMSecsSinceEpoch(1262304000000, Qt::UTC);
+        // One ring; the ring is wrapped in a QVariant so that braces cannot collapse a level.
+        const QVariantList ring{QVariantList{2100000, 700000}, QVariantList{2100100, 700000},
+                                QVariantList{2100100, 700100}, QVariantList{2100000, 700000}};
+        const QVariantList rings{QVariant(ring)};
         const QVariantMap featureSet{
             {"displayFieldName", "PIN_NUM"},
             {"geometryType", "esriGeometryPolygon"},
@@ -132,11 +136,7 @@ private slots:
              QVariantList{QVariantMap{
                  {"attributes",
                   QVariantMap{{"PIN_NUM", "0123456789"}, {"ACRES", 2.25}, {"SOLD", sold}}},
-                 {"geometry", QVariantMap{{"rings", QVariantList{QVariantList{
-                                                        QVariantList{2100000, 700000},
-                                                        QVariantList{2100100, 700000},
-                                                        QVariantList{2100100, 700100},
-                                                        QVariantList{2100000, 700000}}}}}}}}},
+                 {"geometry", QVariantMap{{"rings", rings}}}}}},
         };
         QByteArray body = amf::Encoder::encodeAmf3(amf::Value::fromVariant(featureSet));
         TestHttpServer server([&](const auto &) {
