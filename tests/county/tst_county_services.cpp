@@ -329,6 +329,21 @@ private slots:
         QVERIFY(layers.contains(1) && layers.contains(4) && layers.contains(5) &&
                 layers.contains(6));
         QVERIFY(!layers.contains(0)); // a group layer has no features
+
+        // A bare point, no tolerance: the districts that contain it.
+        const QJsonArray atPoint = http.get("/ArcGIS/rest/services/Services/MapServer/identify",
+                                            {{"geometry", n(c.x()) + "," + n(c.y())},
+                                             {"geometryType", "esriGeometryPoint"},
+                                             {"mapExtent", box(view)},
+                                             {"imageDisplay", "1000,800,96"},
+                                             {"tolerance", "0"},
+                                             {"layers", "all:4,5"},
+                                             {"f", "json"}})
+                                       .json()
+                                       .object()
+                                       .value("results")
+                                       .toArray();
+        QCOMPARE(atPoint.size(), 2);
     }
 
     void parcelLayerQueries()

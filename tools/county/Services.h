@@ -65,7 +65,9 @@ private:
         bool closed = true;
         QVariantMap attributes;
     };
-    QList<Feature> features(const MapCatalog::Service &svc, int layerId, const QRectF &near) const;
+    // `near`: only features whose bounds may meet it; none: every feature.
+    QList<Feature> features(const MapCatalog::Service &svc, int layerId, const QRectF *near,
+                            const QSet<int> *objectIds = nullptr) const;
 
     const County::Data &m_county;
     CountyDatabase m_db;
