@@ -266,90 +266,94 @@ bool CountyDatabase::build(const County::Data &county)
         // The bulk load binds through the driver's handle: Qt's per-value binding would make a
         // large county start several times slower.
         db.transaction();
-        QStringList accountCols = {
-            "SEQ",    "REID",       "PIN_NUM", "PIN_EXT", "OWNER",      "SITE_ADDRESS",    "COUNTY",
-            "ST_NUM", "DIR_PREFIX", "ST_NAME", "ST_TYPE", "DIR_SUFFIX", "FULL_STREET_NAME"};
-        for (const Column &c : DetailsColumns)
-            if (!accountCols.contains(QString::fromLatin1(c.column)))
-                accountCols << QString::fromLatin1(c.column);
-        BulkInsert accounts(writer,
-                            "INSERT INTO accounts (" + accountCols.join(',') + ") VALUES (" +
-                                QString("?,").repeated(accountCols.size()).chopped(1) + ")");
-        for (int i = 0; i < county.accounts.size(); ++i) {
-            const County::Account &a = county.accounts[i];
-            // Missing address parts are stored as '' so that TRIM(A.X || ' ' || A.Y) works.
-            QVariantList row = {i,
-                                a.reid,
-                                a.pin,
-                                text(a.pinExt),
-                                text(a.owner),
-                                text(a.address),
-                                text(a.county),
-                                a.stNum,
-                                a.dirPrefix.isNull() ? QString("") : a.dirPrefix,
-                                a.stName,
-                                a.stType,
-                                a.dirSuffix.isNull() ? QString("") : a.dirSuffix,
-                                a.fullStreetName};
-            const QHash<QString, QVariant> details = {
-                {"DEED_BOOK", text(a.deedBook)},
-                {"TOWNSHIP_DECODE", text(a.township)},
-                {"YEAR_BUILT", a.yearBuilt},
-                {"OLD_PARCEL_NUMBER", text(a.oldParcel)},
-                {"TYPE_USE_DECODE", text(a.typeUse)},
-                {"CITY_DECODE", text(a.city)},
-                {"PROPDESC", text(a.propDesc)},
-                {"SALE_DATE", date(a.saleDate)},
-                {"DESIGN_STYLE_DECODE", text(a.designStyle)},
-                {"TOTAL_VALUE_ASSD", a.totalVal},
-                {"BLDG_VAL", a.bldgVal},
-                {"DEED_ACRES", a.deedAcres},
-                {"HEATEDAREA", a.heatArea},
-                {"LAND_VAL", a.landVal},
-                {"DEED_DATE", date(a.deedDate)},
-                {"MAP_NAME", text(a.mapName)},
-                {"ADDR2", text(a.mailAddress2)},
-                {"LAND_CLASS_DECODE", text(a.landClass)},
-                {"ADDR1", text(a.mailAddress1)},
-                {"BILLING_CLASS_DECODE", text(a.billClass)},
-                {"DETAILS_PIN", text(a.detailsPin)},
-                {"ADDR3", text(a.mailAddress3)},
-                {"DEED_PAGE", text(a.deedPage)},
-                {"TOTSALPRICE", a.salePrice},
-            };
-            for (qsizetype k = row.size(); k < accountCols.size(); ++k)
-                row << details.value(accountCols[k]);
-            accounts.row(row);
-        }
-        BulkInsert parcels(writer, "INSERT INTO parcels VALUES (?,?,?,?,?,?,?)");
-        for (const County::Parcel &p : county.parcels)
-            parcels.row({p.objectId, p.pin, p.siteAddress, p.stNum,
-                         county.streets[p.street].fullName, p.acres,
-                         county.neighbourhoods[p.neighbourhood].city});
-        BulkInsert deeds(writer, "INSERT INTO deeds VALUES (?,?,?,?,?,?,?)");
-        for (int i = 0; i < county.deeds.size(); ++i) {
-            const County::Deed &d = county.deeds[i];
-            deeds.row({i, d.reid, text(d.deedBook), text(d.deedPage), text(d.deedDate),
-                       text(d.deedDocNum), text(d.bomDocNum)});
-        }
-        BulkInsert photos(writer, "INSERT INTO photos VALUES (?,?,?,?,?)");
-        for (int i = 0; i < county.photos.size(); ++i) {
-            const County::Photo &p = county.photos[i];
-            photos.row({i, p.reid, p.imageDir, p.imageName, date(p.dateCreated)});
-        }
-        BulkInsert city(writer, "INSERT INTO city_addresses VALUES (?,?,?,?,?,?,?,?)");
-        for (int i = 0; i < county.cityAddresses.size(); ++i) {
-            const County::CityAddress &c = county.cityAddresses[i];
-            city.row({i, c.pin, text(c.rpidLot), text(c.address), text(c.addressType),
-                      text(c.suite), text(c.descr), text(c.rpidMap)});
-        }
-        BulkInsert tarv(writer, "INSERT INTO county_addresses VALUES (?,?,?)");
-        for (int i = 0; i < county.countyAddresses.size(); ++i)
-            tarv.row({i, county.countyAddresses[i].reid, text(county.countyAddresses[i].address)});
-        for (const BulkInsert *b : {&accounts, &parcels, &deeds, &photos, &city, &tarv}) {
-            if (!b->error().isEmpty()) {
-                m_error = b->error();
-                return false;
+        { // the statements end before the commit and the close
+            QStringList accountCols = {
+                "SEQ",          "REID",       "PIN_NUM",         "PIN_EXT",    "OWNER",
+                "SITE_ADDRESS", "COUNTY",     "ST_NUM",          "DIR_PREFIX", "ST_NAME",
+                "ST_TYPE",      "DIR_SUFFIX", "FULL_STREET_NAME"};
+            for (const Column &c : DetailsColumns)
+                if (!accountCols.contains(QString::fromLatin1(c.column)))
+                    accountCols << QString::fromLatin1(c.column);
+            BulkInsert accounts(writer,
+                                "INSERT INTO accounts (" + accountCols.join(',') + ") VALUES (" +
+                                    QString("?,").repeated(accountCols.size()).chopped(1) + ")");
+            for (int i = 0; i < county.accounts.size(); ++i) {
+                const County::Account &a = county.accounts[i];
+                // Missing address parts are stored as '' so that TRIM(A.X || ' ' || A.Y) works.
+                QVariantList row = {i,
+                                    a.reid,
+                                    a.pin,
+                                    text(a.pinExt),
+                                    text(a.owner),
+                                    text(a.address),
+                                    text(a.county),
+                                    a.stNum,
+                                    a.dirPrefix.isNull() ? QString("") : a.dirPrefix,
+                                    a.stName,
+                                    a.stType,
+                                    a.dirSuffix.isNull() ? QString("") : a.dirSuffix,
+                                    a.fullStreetName};
+                const QHash<QString, QVariant> details = {
+                    {"DEED_BOOK", text(a.deedBook)},
+                    {"TOWNSHIP_DECODE", text(a.township)},
+                    {"YEAR_BUILT", a.yearBuilt},
+                    {"OLD_PARCEL_NUMBER", text(a.oldParcel)},
+                    {"TYPE_USE_DECODE", text(a.typeUse)},
+                    {"CITY_DECODE", text(a.city)},
+                    {"PROPDESC", text(a.propDesc)},
+                    {"SALE_DATE", date(a.saleDate)},
+                    {"DESIGN_STYLE_DECODE", text(a.designStyle)},
+                    {"TOTAL_VALUE_ASSD", a.totalVal},
+                    {"BLDG_VAL", a.bldgVal},
+                    {"DEED_ACRES", a.deedAcres},
+                    {"HEATEDAREA", a.heatArea},
+                    {"LAND_VAL", a.landVal},
+                    {"DEED_DATE", date(a.deedDate)},
+                    {"MAP_NAME", text(a.mapName)},
+                    {"ADDR2", text(a.mailAddress2)},
+                    {"LAND_CLASS_DECODE", text(a.landClass)},
+                    {"ADDR1", text(a.mailAddress1)},
+                    {"BILLING_CLASS_DECODE", text(a.billClass)},
+                    {"DETAILS_PIN", text(a.detailsPin)},
+                    {"ADDR3", text(a.mailAddress3)},
+                    {"DEED_PAGE", text(a.deedPage)},
+                    {"TOTSALPRICE", a.salePrice},
+                };
+                for (qsizetype k = row.size(); k < accountCols.size(); ++k)
+                    row << details.value(accountCols[k]);
+                accounts.row(row);
+            }
+            BulkInsert parcels(writer, "INSERT INTO parcels VALUES (?,?,?,?,?,?,?)");
+            for (const County::Parcel &p : county.parcels)
+                parcels.row({p.objectId, p.pin, p.siteAddress, p.stNum,
+                             county.streets[p.street].fullName, p.acres,
+                             county.neighbourhoods[p.neighbourhood].city});
+            BulkInsert deeds(writer, "INSERT INTO deeds VALUES (?,?,?,?,?,?,?)");
+            for (int i = 0; i < county.deeds.size(); ++i) {
+                const County::Deed &d = county.deeds[i];
+                deeds.row({i, d.reid, text(d.deedBook), text(d.deedPage), text(d.deedDate),
+                           text(d.deedDocNum), text(d.bomDocNum)});
+            }
+            BulkInsert photos(writer, "INSERT INTO photos VALUES (?,?,?,?,?)");
+            for (int i = 0; i < county.photos.size(); ++i) {
+                const County::Photo &p = county.photos[i];
+                photos.row({i, p.reid, p.imageDir, p.imageName, date(p.dateCreated)});
+            }
+            BulkInsert city(writer, "INSERT INTO city_addresses VALUES (?,?,?,?,?,?,?,?)");
+            for (int i = 0; i < county.cityAddresses.size(); ++i) {
+                const County::CityAddress &c = county.cityAddresses[i];
+                city.row({i, c.pin, text(c.rpidLot), text(c.address), text(c.addressType),
+                          text(c.suite), text(c.descr), text(c.rpidMap)});
+            }
+            BulkInsert tarv(writer, "INSERT INTO county_addresses VALUES (?,?,?)");
+            for (int i = 0; i < county.countyAddresses.size(); ++i)
+                tarv.row(
+                    {i, county.countyAddresses[i].reid, text(county.countyAddresses[i].address)});
+            for (const BulkInsert *b : {&accounts, &parcels, &deeds, &photos, &city, &tarv}) {
+                if (!b->error().isEmpty()) {
+                    m_error = b->error();
+                    return false;
+                }
             }
         }
         db.commit();
