@@ -406,6 +406,15 @@ private slots:
                      .value("count")
                      .toInt(),
                  int(county().parcels.size()));
+        // A plus sign sent as %2B stays a plus.
+        QCOMPARE(http.get(path, {{"where", QString("OBJECTID + 0 = %1").arg(parcel.objectId)},
+                                 {"returnCountOnly", "true"},
+                                 {"f", "json"}})
+                     .json()
+                     .object()
+                     .value("count")
+                     .toInt(),
+                 1);
         // A where-clause reaching outside the parcel view is refused like the account search.
         QVERIFY(
             http.get(path, {{"where", "PIN_NUM IN (SELECT PIN_NUM FROM accounts)"}, {"f", "json"}})

@@ -148,7 +148,8 @@ private:
 // What the authorizer and the progress handler see of the statement being prepared.
 struct CountyDatabase::Guard
 {
-    QByteArray view; // the one view a client's statement may read
+    QByteArray view;  // the one view a client's statement may read
+    QByteArray table; // the table under it
     int ticks = 0;
 
     static int authorize(void *self, int action, const char *a3, const char *a4, const char *,
@@ -162,6 +163,10 @@ struct CountyDatabase::Guard
             // The view itself, or the view's own body reading its table.
             if ((a3 && qstricmp(a3, g->view.constData()) == 0 && !innermostView) ||
                 (innermostView && qstricmp(innermostView, g->view.constData()) == 0))
+                return SQLITE_OK;
+            // A flattened view that reads only the row id touches its table without a column:
+            // nothing is read.
+            if (a3 && a4 && !*a4 && qstricmp(a3, g->table.constData()) == 0)
                 return SQLITE_OK;
             return SQLITE_DENY;
         case SQLITE_FUNCTION:
@@ -400,7 +405,8 @@ bool CountyDatabase::build(const County::Data &county)
     return true;
 }
 
-CountyDatabase::Result CountyDatabase::runRestricted(const QString &view, const QString &columns,
+CountyDatabase::Result CountyDatabase::runRestricted(const QString &view, const QString &table,
+                                                     const QString &columns,
                                                      const QString &whereClause,
                                                      const QString &orderBy,
                                                      const QStringList &names)
@@ -411,6 +417,7 @@ CountyDatabase::Result CountyDatabase::runRestricted(const QString &view, const 
         return r;
     }
     m_guard->view = view.toUtf8();
+    m_guard->table = table.toUtf8();
     m_guard->ticks = 0;
     QSqlQuery q(QSqlDatabase::database(m_restrictedName, false));
     q.setForwardOnly(true);
@@ -451,7 +458,7 @@ CountyDatabase::Result CountyDatabase::searchAccounts(const QString &whereClause
         r.error = QStringLiteral("invalid sort field: %1").arg(sortField);
         return r;
     }
-    return runRestricted(QString::fromLatin1(AccountsView),
+    return runRestricted(QString::fromLatin1(AccountsView), QStringLiteral("accounts"),
                          "A.PIN_EXT, A.SITE_ADDRESS, A.COUNTY, A.PIN_NUM, A.REID, A.OWNER",
                          whereClause, "A." + sort,
                          {"pinExt", "address", "county", "pin", "reid", "owner"});
@@ -459,8 +466,8 @@ CountyDatabase::Result CountyDatabase::searchAccounts(const QString &whereClause
 
 CountyDatabase::Result CountyDatabase::parcelIds(const QString &whereClause)
 {
-    return runRestricted(QString::fromLatin1(ParcelsView), "A.OBJECTID", whereClause, "A.OBJECTID",
-                         {"OBJECTID"});
+    return runRestricted(QString::fromLatin1(ParcelsView), QStringLiteral("parcels"), "A.OBJECTID",
+                         whereClause, "A.OBJECTID", {"OBJECTID"});
 }
 
 QList<QVariantMap> CountyDatabase::lookup(const QString &sql, const QString &value,
