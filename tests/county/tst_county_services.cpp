@@ -3,6 +3,7 @@
 #include "Decoder.h"
 #include "HttpClient.h"
 #include "MapCatalog.h"
+#include "Nmea.h"
 #include "StatePlane.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <QTimeZone>
 #include <QtTest>
 
 namespace {
@@ -644,6 +646,34 @@ private slots:
         QCOMPARE(parsed.times, 3);
         QVERIFY(!CountyServer::parseFault("explode", &parsed));
         QVERIFY(!CountyServer::parseFault("status:abc", &parsed));
+    }
+    void gpsTrackDrivesInsideTheCounty()
+    {
+        const QByteArray track =
+            Nmea::track(county(), QDateTime(QDate(2026, 12, 27), QTime(12, 0), QTimeZone::utc()));
+        const QList<QByteArray> lines = track.trimmed().split('\n');
+        QVERIFY(lines.size() > 100);
+        int fixes = 0;
+        for (QByteArray line : lines) {
+            line = line.trimmed();
+            QVERIFY(line.startsWith('$'));
+            const qsizetype star = line.indexOf('*');
+            quint8 sum = 0;
+            for (char c : line.mid(1, star - 1))
+                sum ^= quint8(c);
+            QCOMPARE(line.mid(star + 1).toUInt(nullptr, 16), uint(sum));
+            const QList<QByteArray> f = line.left(star).split(',');
+            if (f[0] != "$GPRMC")
+                continue;
+            QCOMPARE(f[2], QByteArray("A"));
+            const double lat = f[3].left(2).toDouble() + f[3].mid(2).toDouble() / 60;
+            const double lon = -(f[5].left(3).toDouble() + f[5].mid(3).toDouble() / 60);
+            QCOMPARE(f[6], QByteArray("W"));
+            const QPointF p = StatePlane::fromLonLat({lon, lat});
+            QVERIFY(County::GpsBox.contains(p));
+            ++fixes;
+        }
+        QVERIFY(fixes > 50);
     }
 };
 
