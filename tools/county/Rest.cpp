@@ -502,7 +502,7 @@ HttpReply Services::identify(const HttpRequest &req, const Service &svc)
                 if (field.name == layer.displayField)
                     displayAlias = field.alias;
                 attrs.insert(field.alias, field.type == "esriFieldTypeGeometry"
-                                              ? QStringLiteral("Polygon")
+                                              ? QString(f.closed ? "Polygon" : "Polyline")
                                               : attributeText(f.attributes.value(field.name)));
             }
             QJsonObject r{{"layerId", layer.id},
