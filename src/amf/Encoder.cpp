@@ -12,12 +12,6 @@ constexpr qint32 IntegerMin = -(1 << 28);
 constexpr qint32 IntegerMax = (1 << 28) - 1;
 constexpr quint32 U29Max = (1u << 29) - 1;
 
-bool isExternalMessage(const QString &cls)
-{
-    return cls == QLatin1String("DSK") || cls == QLatin1String("DSA") ||
-           cls == QLatin1String("DSC");
-}
-
 QString traitsKey(const Object &o)
 {
     QString key = o.className;
