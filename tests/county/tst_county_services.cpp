@@ -135,7 +135,7 @@ private slots:
         QVERIFY(dynamicWithout >= 1);
 
         // Every address in the file answers its service description.
-        for (const QString &key : {"BaseMapLayers", "ImageLayers", "OperationalLayers"}) {
+        for (const char *key : {"BaseMapLayers", "ImageLayers", "OperationalLayers"}) {
             for (const QJsonValue &v : config.value(key).toArray()) {
                 const QUrl url(v.toObject().value("url").toString());
                 QCOMPARE(url.port(), int(server->port()));
@@ -187,7 +187,7 @@ private slots:
         const double ox = info.value("origin").toObject().value("x").toDouble();
         const double oy = info.value("origin").toObject().value("y").toDouble();
         const int col = int((c.x() - ox) / (256 * res)), row = int((oy - c.y()) / (256 * res));
-        for (const QString &name : {"BaseMap", "Orthos1999", "Orthos2010"}) {
+        for (const char *name : {"BaseMap", "Orthos1999", "Orthos2010"}) {
             const auto tile = http.get(QString("/ArcGIS/rest/services/%1/MapServer/tile/10/%2/%3")
                                            .arg(name)
                                            .arg(row)
