@@ -142,9 +142,8 @@ QVariant fromColumn(const QVariant &v, Kind kind)
     case Kind::Real:
         return v.toDouble();
     case Kind::Date:
-        return v.isNull()
-                   ? QVariant(QMetaType::fromType<QDateTime>())
-                   : QVariant(QDateTime::fromMSecsSinceEpoch(v.toLongLong(), QTimeZone::utc()));
+        return v.isNull() ? QVariant(QMetaType::fromType<QDateTime>())
+                          : QVariant(QDateTime::fromMSecsSinceEpoch(v.toLongLong(), Qt::UTC));
     }
     return {};
 }
