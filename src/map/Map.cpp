@@ -29,8 +29,10 @@ constexpr int maxTilesPerView = 2048;
 constexpr int fallbackLevels = 6;
 
 // Owns the textures of the drawn images, keyed by QImage::cacheKey; a texture not drawn in a
-// frame is released.
-class MapRootNode : public QSGNode
+// frame is released. A transform node (identity), not a plain node: the software renderer
+// gives children added under a plain node no transform and no clip, so the map drew at the
+// window's origin, over the other pane.
+class MapRootNode : public QSGTransformNode
 {
 public:
     ~MapRootNode() override { qDeleteAll(m_textures); }
