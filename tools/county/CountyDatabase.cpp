@@ -1,0 +1,556 @@
+#include "CountyDatabase.h"
+
+#include <QAtomicInt>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
+
+#include <sqlite3.h>
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+enum class Kind
+{
+    Text,
+    Int,
+    Real,
+    Date
+};
+struct Column
+{
+    const char *member;
+    const char *column;
+    Kind kind;
+};
+
+// ReaDetails members and the county's column names (the gis names of the details screen's table).
+const Column DetailsColumns[] = {
+    {"deedBook", "DEED_BOOK", Kind::Text},
+    {"township", "TOWNSHIP_DECODE", Kind::Text},
+    {"yearBuilt", "YEAR_BUILT", Kind::Int},
+    {"oldParcel", "OLD_PARCEL_NUMBER", Kind::Text},
+    {"typeUse", "TYPE_USE_DECODE", Kind::Text},
+    {"city", "CITY_DECODE", Kind::Text},
+    {"propDesc", "PROPDESC", Kind::Text},
+    {"saleDate", "SALE_DATE", Kind::Date},
+    {"designStyle", "DESIGN_STYLE_DECODE", Kind::Text},
+    {"totalVal", "TOTAL_VALUE_ASSD", Kind::Real},
+    {"bldgVal", "BLDG_VAL", Kind::Int},
+    {"deedAcres", "DEED_ACRES", Kind::Real},
+    {"heatArea", "HEATEDAREA", Kind::Int},
+    {"landVal", "LAND_VAL", Kind::Real},
+    {"deedDate", "DEED_DATE", Kind::Date},
+    {"siteAddress", "SITE_ADDRESS", Kind::Text},
+    {"mapName", "MAP_NAME", Kind::Text},
+    {"mailAddress2", "ADDR2", Kind::Text},
+    {"landClass", "LAND_CLASS_DECODE", Kind::Text},
+    {"mailAddress1", "ADDR1", Kind::Text},
+    {"billClass", "BILLING_CLASS_DECODE", Kind::Text},
+    {"pin", "DETAILS_PIN", Kind::Text},
+    {"reid", "REID", Kind::Text},
+    {"mailAddress3", "ADDR3", Kind::Text},
+    {"owner", "OWNER", Kind::Text},
+    {"deedPage", "DEED_PAGE", Kind::Text},
+    {"salePrice", "TOTSALPRICE", Kind::Int},
+};
+
+QVariant text(const QString &s)
+{
+    return s.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s);
+}
+
+QVariant date(const std::optional<QDateTime> &d)
+{
+    return d ? QVariant(d->toMSecsSinceEpoch()) : QVariant(QMetaType::fromType<qlonglong>());
+}
+
+QVariant fromColumn(const QVariant &v, Kind kind)
+{
+    switch (kind) {
+    case Kind::Text:
+        return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v.toString());
+    case Kind::Int:
+        return v.toInt();
+    case Kind::Real:
+        return v.toDouble();
+    case Kind::Date:
+        return v.isNull()
+                   ? QVariant(QMetaType::fromType<QDateTime>())
+                   : QVariant(QDateTime::fromMSecsSinceEpoch(v.toLongLong(), QTimeZone::utc()));
+    }
+    return {};
+}
+
+const QStringList AllowedFunctions = {
+    "trim",   "ltrim",    "rtrim",  "upper",  "lower", "like",    "glob", "substr", "substring",
+    "length", "coalesce", "ifnull", "nullif", "instr", "replace", "abs",  "round"};
+
+constexpr int MaxProgressTicks = 20000; // times 1000 virtual-machine steps
+
+sqlite3 *nativeHandle(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// One prepared INSERT run for many rows through SQLite's own API.
+class BulkInsert
+{
+public:
+    BulkInsert(sqlite3 *db, const QString &sql)
+    {
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
+            m_error = QString::fromUtf8(sqlite3_errmsg(db));
+        m_db = db;
+    }
+    ~BulkInsert() { sqlite3_finalize(m_stmt); }
+    BulkInsert(const BulkInsert &) = delete;
+    BulkInsert &operator=(const BulkInsert &) = delete;
+
+    void row(const QVariantList &values)
+    {
+        if (!m_error.isEmpty())
+            return;
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values[i];
+            if (v.isNull()) {
+                sqlite3_bind_null(m_stmt, i + 1);
+            } else if (v.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+                sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+            } else {
+                const QByteArray utf8 = v.toString().toUtf8();
+                sqlite3_bind_text(m_stmt, i + 1, utf8.constData(), int(utf8.size()),
+                                  SQLITE_TRANSIENT);
+            }
+        }
+        if (sqlite3_step(m_stmt) != SQLITE_DONE)
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_reset(m_stmt);
+    }
+    QString error() const { return m_error; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QString m_error;
+};
+
+} // namespace
+
+// What the authorizer and the progress handler see of the statement being prepared.
+struct CountyDatabase::Guard
+{
+    QByteArray view;  // the one view a client's statement may read
+    QByteArray table; // the table under it
+    int ticks = 0;
+
+    static int authorize(void *self, int action, const char *a3, const char *a4, const char *,
+                         const char *innermostView)
+    {
+        const auto *g = static_cast<Guard *>(self);
+        switch (action) {
+        case SQLITE_SELECT:
+            return SQLITE_OK;
+        case SQLITE_READ:
+            // The view itself, or the view's own body reading its table.
+            if ((a3 && qstricmp(a3, g->view.constData()) == 0 && !innermostView) ||
+                (innermostView && qstricmp(innermostView, g->view.constData()) == 0))
+                return SQLITE_OK;
+            // A flattened view that reads only the row id touches its table without a column:
+            // nothing is read.
+            if (a3 && a4 && !*a4 && qstricmp(a3, g->table.constData()) == 0)
+                return SQLITE_OK;
+            return SQLITE_DENY;
+        case SQLITE_FUNCTION:
+            return a4 && AllowedFunctions.contains(QString::fromUtf8(a4).toLower()) ? SQLITE_OK
+                                                                                    : SQLITE_DENY;
+        default:
+            return SQLITE_DENY;
+        }
+    }
+    static int progress(void *self)
+    {
+        auto *g = static_cast<Guard *>(self);
+        return ++g->ticks > MaxProgressTicks ? 1 : 0;
+    }
+};
+
+CountyDatabase::CountyDatabase(const County::Data &county) : m_guard(std::make_unique<Guard>())
+{
+    const int n = connectionCounter.fetchAndAddRelaxed(1);
+    m_internalName = QStringLiteral("county-internal-%1").arg(n);
+    m_restrictedName = QStringLiteral("county-restricted-%1").arg(n);
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder for the county database");
+        return;
+    }
+    m_path = m_dir.filePath(QStringLiteral("county.sqlite"));
+    m_open = build(county);
+}
+
+CountyDatabase::~CountyDatabase()
+{
+    for (const QString &name : {m_internalName, m_restrictedName}) {
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+}
+
+QStringList CountyDatabase::accountsViewColumns()
+{
+    return {"REID",       "PIN_NUM",          "PIN_EXT",     "OWNER",           "SITE_ADDRESS",
+            "COUNTY",     "ST_NUM",           "DIR_PREFIX",  "ST_NAME",         "ST_TYPE",
+            "DIR_SUFFIX", "FULL_STREET_NAME", "CITY_DECODE", "TOWNSHIP_DECODE", "MAP_NAME"};
+}
+
+QStringList CountyDatabase::parcelsViewColumns()
+{
+    return {"OBJECTID",         "PIN_NUM", "SITE_ADDRESS", "ST_NUM",
+            "FULL_STREET_NAME", "ACRES",   "CITY_DECODE"};
+}
+
+bool CountyDatabase::build(const County::Data &county)
+{
+    const QString writerName = m_internalName + QStringLiteral("-writer");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writerName);
+        db.setDatabaseName(m_path);
+        if (!db.open()) {
+            m_error = db.lastError().text();
+            return false;
+        }
+        QSqlQuery q(db);
+        QStringList detailCols;
+        for (const Column &c : DetailsColumns) {
+            if (QByteArray(c.column) == "REID" || QByteArray(c.column) == "OWNER" ||
+                QByteArray(c.column) == "SITE_ADDRESS")
+                continue;
+            detailCols << QString::fromLatin1(c.column) + (c.kind == Kind::Text   ? " TEXT"
+                                                           : c.kind == Kind::Real ? " REAL"
+                                                                                  : " INTEGER");
+        }
+        const QStringList schema = {
+            "PRAGMA journal_mode=OFF",
+            "PRAGMA synchronous=OFF",
+            "CREATE TABLE accounts (SEQ INTEGER, REID TEXT PRIMARY KEY, PIN_NUM TEXT, PIN_EXT "
+            "TEXT, "
+            "OWNER TEXT, SITE_ADDRESS TEXT, COUNTY TEXT, ST_NUM INTEGER, DIR_PREFIX TEXT, "
+            "ST_NAME TEXT, ST_TYPE TEXT, DIR_SUFFIX TEXT, FULL_STREET_NAME TEXT, " +
+                detailCols.join(", ") + ")",
+            "CREATE TABLE parcels (OBJECTID INTEGER PRIMARY KEY, PIN_NUM TEXT, SITE_ADDRESS TEXT, "
+            "ST_NUM INTEGER, FULL_STREET_NAME TEXT, ACRES REAL, CITY_DECODE TEXT)",
+            "CREATE TABLE deeds (SEQ INTEGER, REID TEXT, DEED_BOOK TEXT, DEED_PAGE TEXT, "
+            "DEED_DATE TEXT, DEED_DOC_NUM TEXT, BOM_DOC_NUM TEXT)",
+            "CREATE TABLE photos (SEQ INTEGER, REID TEXT, IMAGE_DIR TEXT, IMAGE_NAME TEXT, "
+            "DATE_CREATED INTEGER)",
+            "CREATE TABLE city_addresses (SEQ INTEGER, PIN_NUM TEXT, RPID_LOT TEXT, ADDRESS TEXT, "
+            "ADDRESS_TYPE TEXT, SUITE TEXT, DESCR TEXT, RPID_MAP TEXT)",
+            "CREATE TABLE county_addresses (SEQ INTEGER, REID TEXT, ADDRESS TEXT)",
+        };
+        for (const QString &sql : schema) {
+            if (!q.exec(sql)) {
+                m_error = q.lastError().text();
+                return false;
+            }
+        }
+        sqlite3 *writer = nativeHandle(db);
+        if (!writer) {
+            m_error = QStringLiteral("the SQLite driver gives no native handle");
+            return false;
+        }
+        // The bulk load binds through the driver's handle: Qt's per-value binding would make a
+        // large county start several times slower.
+        db.transaction();
+        { // the statements end before the commit and the close
+            QStringList accountCols = {
+                "SEQ",          "REID",       "PIN_NUM",         "PIN_EXT",    "OWNER",
+                "SITE_ADDRESS", "COUNTY",     "ST_NUM",          "DIR_PREFIX", "ST_NAME",
+                "ST_TYPE",      "DIR_SUFFIX", "FULL_STREET_NAME"};
+            for (const Column &c : DetailsColumns)
+                if (!accountCols.contains(QString::fromLatin1(c.column)))
+                    accountCols << QString::fromLatin1(c.column);
+            BulkInsert accounts(writer,
+                                "INSERT INTO accounts (" + accountCols.join(',') + ") VALUES (" +
+                                    QString("?,").repeated(accountCols.size()).chopped(1) + ")");
+            for (int i = 0; i < county.accounts.size(); ++i) {
+                const County::Account &a = county.accounts[i];
+                // Missing address parts are stored as '' so that TRIM(A.X || ' ' || A.Y) works.
+                QVariantList row = {i,
+                                    a.reid,
+                                    a.pin,
+                                    text(a.pinExt),
+                                    text(a.owner),
+                                    text(a.address),
+                                    text(a.county),
+                                    a.stNum,
+                                    a.dirPrefix.isNull() ? QString("") : a.dirPrefix,
+                                    a.stName,
+                                    a.stType,
+                                    a.dirSuffix.isNull() ? QString("") : a.dirSuffix,
+                                    a.fullStreetName};
+                const QHash<QString, QVariant> details = {
+                    {"DEED_BOOK", text(a.deedBook)},
+                    {"TOWNSHIP_DECODE", text(a.township)},
+                    {"YEAR_BUILT", a.yearBuilt},
+                    {"OLD_PARCEL_NUMBER", text(a.oldParcel)},
+                    {"TYPE_USE_DECODE", text(a.typeUse)},
+                    {"CITY_DECODE", text(a.city)},
+                    {"PROPDESC", text(a.propDesc)},
+                    {"SALE_DATE", date(a.saleDate)},
+                    {"DESIGN_STYLE_DECODE", text(a.designStyle)},
+                    {"TOTAL_VALUE_ASSD", a.totalVal},
+                    {"BLDG_VAL", a.bldgVal},
+                    {"DEED_ACRES", a.deedAcres},
+                    {"HEATEDAREA", a.heatArea},
+                    {"LAND_VAL", a.landVal},
+                    {"DEED_DATE", date(a.deedDate)},
+                    {"MAP_NAME", text(a.mapName)},
+                    {"ADDR2", text(a.mailAddress2)},
+                    {"LAND_CLASS_DECODE", text(a.landClass)},
+                    {"ADDR1", text(a.mailAddress1)},
+                    {"BILLING_CLASS_DECODE", text(a.billClass)},
+                    {"DETAILS_PIN", text(a.detailsPin)},
+                    {"ADDR3", text(a.mailAddress3)},
+                    {"DEED_PAGE", text(a.deedPage)},
+                    {"TOTSALPRICE", a.salePrice},
+                };
+                for (qsizetype k = row.size(); k < accountCols.size(); ++k)
+                    row << details.value(accountCols[k]);
+                accounts.row(row);
+            }
+            BulkInsert parcels(writer, "INSERT INTO parcels VALUES (?,?,?,?,?,?,?)");
+            for (const County::Parcel &p : county.parcels)
+                parcels.row({p.objectId, p.pin, p.siteAddress, p.stNum,
+                             county.streets[p.street].fullName, p.acres,
+                             county.neighbourhoods[p.neighbourhood].city});
+            BulkInsert deeds(writer, "INSERT INTO deeds VALUES (?,?,?,?,?,?,?)");
+            for (int i = 0; i < county.deeds.size(); ++i) {
+                const County::Deed &d = county.deeds[i];
+                deeds.row({i, d.reid, text(d.deedBook), text(d.deedPage), text(d.deedDate),
+                           text(d.deedDocNum), text(d.bomDocNum)});
+            }
+            BulkInsert photos(writer, "INSERT INTO photos VALUES (?,?,?,?,?)");
+            for (int i = 0; i < county.photos.size(); ++i) {
+                const County::Photo &p = county.photos[i];
+                photos.row({i, p.reid, p.imageDir, p.imageName, date(p.dateCreated)});
+            }
+            BulkInsert city(writer, "INSERT INTO city_addresses VALUES (?,?,?,?,?,?,?,?)");
+            for (int i = 0; i < county.cityAddresses.size(); ++i) {
+                const County::CityAddress &c = county.cityAddresses[i];
+                city.row({i, c.pin, text(c.rpidLot), text(c.address), text(c.addressType),
+                          text(c.suite), text(c.descr), text(c.rpidMap)});
+            }
+            BulkInsert tarv(writer, "INSERT INTO county_addresses VALUES (?,?,?)");
+            for (int i = 0; i < county.countyAddresses.size(); ++i)
+                tarv.row(
+                    {i, county.countyAddresses[i].reid, text(county.countyAddresses[i].address)});
+            for (const BulkInsert *b : {&accounts, &parcels, &deeds, &photos, &city, &tarv}) {
+                if (!b->error().isEmpty()) {
+                    m_error = b->error();
+                    return false;
+                }
+            }
+        }
+        db.commit();
+        const QStringList after = {
+            "CREATE INDEX accounts_pin ON accounts (PIN_NUM)",
+            "CREATE INDEX accounts_street ON accounts (FULL_STREET_NAME)",
+            "CREATE INDEX accounts_owner ON accounts (OWNER)",
+            "CREATE INDEX parcels_pin ON parcels (PIN_NUM)",
+            "CREATE INDEX deeds_reid ON deeds (REID)",
+            "CREATE INDEX photos_reid ON photos (REID)",
+            "CREATE INDEX city_pin ON city_addresses (PIN_NUM)",
+            "CREATE INDEX county_reid ON county_addresses (REID)",
+            QString("CREATE VIEW %1 AS SELECT %2 FROM accounts")
+                .arg(AccountsView, accountsViewColumns().join(", ")),
+            QString("CREATE VIEW %1 AS SELECT %2 FROM parcels")
+                .arg(ParcelsView, parcelsViewColumns().join(", ")),
+        };
+        for (const QString &sql : after) {
+            if (!q.exec(sql)) {
+                m_error = q.lastError().text();
+                return false;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(writerName);
+
+    for (const QString &name : {m_internalName, m_restrictedName}) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            m_error = db.lastError().text();
+            return false;
+        }
+    }
+    sqlite3 *handle = nativeHandle(QSqlDatabase::database(m_restrictedName, false));
+    if (!handle) {
+        m_error = QStringLiteral("the SQLite driver gives no native handle");
+        return false;
+    }
+    sqlite3_set_authorizer(handle, &Guard::authorize, m_guard.get());
+    sqlite3_progress_handler(handle, 1000, &Guard::progress, m_guard.get());
+    return true;
+}
+
+CountyDatabase::Result CountyDatabase::runRestricted(const QString &view, const QString &table,
+                                                     const QString &columns,
+                                                     const QString &whereClause,
+                                                     const QString &orderBy,
+                                                     const QStringList &names)
+{
+    Result r;
+    if (!m_open) {
+        r.error = m_error;
+        return r;
+    }
+    m_guard->view = view.toUtf8();
+    m_guard->table = table.toUtf8();
+    m_guard->ticks = 0;
+    QSqlQuery q(QSqlDatabase::database(m_restrictedName, false));
+    q.setForwardOnly(true);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 A WHERE %3").arg(columns, view, whereClause);
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    if (!q.prepare(sql) || !q.exec()) {
+        // SQLite's own words when it has them; Qt's (e.g. a second statement) otherwise.
+        const QSqlError e = q.lastError();
+        r.error = e.databaseText().isEmpty() || e.databaseText() == QLatin1String("not an error")
+                      ? e.driverText()
+                      : e.databaseText();
+        return r;
+    }
+    while (r.rows.size() < MaxSearchRows && q.next()) {
+        QVariantMap row;
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names[i],
+                       q.value(i).isNull() ? QVariant(QMetaType::fromType<QString>()) : q.value(i));
+        r.rows << row;
+    }
+    if (q.lastError().isValid()) { // interrupted by the progress handler, for one
+        r.rows.clear();
+        r.error = q.lastError().text();
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+CountyDatabase::Result CountyDatabase::searchAccounts(const QString &whereClause,
+                                                      const QString &sortField)
+{
+    // The sort field is a column name, never an expression.
+    const QString sort = sortField.trimmed();
+    if (!accountsViewColumns().contains(sort, Qt::CaseInsensitive)) {
+        Result r;
+        r.error = QStringLiteral("invalid sort field: %1").arg(sortField);
+        return r;
+    }
+    return runRestricted(QString::fromLatin1(AccountsView), QStringLiteral("accounts"),
+                         "A.PIN_EXT, A.SITE_ADDRESS, A.COUNTY, A.PIN_NUM, A.REID, A.OWNER",
+                         whereClause, "A." + sort,
+                         {"pinExt", "address", "county", "pin", "reid", "owner"});
+}
+
+CountyDatabase::Result CountyDatabase::parcelIds(const QString &whereClause)
+{
+    return runRestricted(QString::fromLatin1(ParcelsView), QStringLiteral("parcels"), "A.OBJECTID",
+                         whereClause, "A.OBJECTID", {"OBJECTID"});
+}
+
+QList<QVariantMap> CountyDatabase::lookup(const QString &sql, const QString &value,
+                                          const QStringList &names)
+{
+    QList<QVariantMap> rows;
+    if (!m_open)
+        return rows;
+    QSqlQuery q(QSqlDatabase::database(m_internalName, false));
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    q.bindValue(0, value);
+    if (!q.exec())
+        return rows;
+    while (q.next()) {
+        QVariantMap row;
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names[i], q.value(i));
+        rows << row;
+    }
+    return rows;
+}
+
+QList<QVariantMap> CountyDatabase::details(const QString &reid)
+{
+    QStringList cols, names;
+    for (const Column &c : DetailsColumns) {
+        cols << QString::fromLatin1(c.column);
+        names << QString::fromLatin1(c.member);
+    }
+    QList<QVariantMap> rows =
+        lookup("SELECT " + cols.join(',') + " FROM accounts WHERE REID = ?", reid, names);
+    for (QVariantMap &row : rows)
+        for (const Column &c : DetailsColumns)
+            row[c.member] = fromColumn(row.value(c.member), c.kind);
+    return rows;
+}
+
+namespace {
+void asTexts(QList<QVariantMap> &rows)
+{
+    for (QVariantMap &row : rows)
+        for (auto it = row.begin(); it != row.end(); ++it)
+            it.value() = fromColumn(it.value(), Kind::Text);
+}
+} // namespace
+
+QList<QVariantMap> CountyDatabase::deeds(const QString &reid)
+{
+    auto rows =
+        lookup("SELECT DEED_BOOK, BOM_DOC_NUM, DEED_PAGE, DEED_DATE, DEED_DOC_NUM FROM deeds "
+               "WHERE REID = ? ORDER BY SEQ",
+               reid, {"deedBook", "bomDocNum", "deedPage", "deedDate", "deedDocNum"});
+    asTexts(rows);
+    return rows;
+}
+
+QList<QVariantMap> CountyDatabase::photos(const QString &reid)
+{
+    auto rows =
+        lookup("SELECT IMAGE_DIR, IMAGE_NAME, DATE_CREATED FROM photos WHERE REID = ? ORDER BY SEQ",
+               reid, {"imageDir", "imageName", "dateCreated"});
+    for (QVariantMap &row : rows) {
+        row["imageDir"] = fromColumn(row["imageDir"], Kind::Text);
+        row["imageName"] = fromColumn(row["imageName"], Kind::Text);
+        row["dateCreated"] = fromColumn(row["dateCreated"], Kind::Date);
+    }
+    return rows;
+}
+
+QList<QVariantMap> CountyDatabase::cityAddresses(const QString &pin)
+{
+    auto rows = lookup("SELECT RPID_LOT, ADDRESS, ADDRESS_TYPE, SUITE, DESCR, RPID_MAP FROM "
+                       "city_addresses WHERE PIN_NUM = ? ORDER BY SEQ",
+                       pin, {"rpidLot", "address", "addressType", "suite", "descr", "rpidMap"});
+    asTexts(rows);
+    return rows;
+}
+
+QList<QVariantMap> CountyDatabase::countyAddresses(const QString &reid)
+{
+    auto rows = lookup("SELECT ADDRESS FROM county_addresses WHERE REID = ? ORDER BY SEQ", reid,
+                       {"address"});
+    asTexts(rows);
+    return rows;
+}

@@ -1,0 +1,261 @@
+#include "CountyServer.h"
+
+#include "Services.h"
+
+#include <QAbstractHttpServer>
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+// Qt's HTTP server parses the requests; the replies are written here, on the socket, so that a
+// reply can be late, cut short or never sent.
+class HttpFront : public QAbstractHttpServer
+{
+public:
+    std::function<void(const QHttpServerRequest &, QTcpSocket *)> onRequest;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        onRequest(request, socket);
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
+};
+
+QUrlQuery formQuery(QByteArray encoded)
+{
+    // Form encoding: '+' is a blank (a literal plus arrives as %2B).
+    encoded.replace('+', "%20");
+    return QUrlQuery(QString::fromUtf8(encoded));
+}
+
+QByteArray methodName(QHttpServerRequest::Method m)
+{
+    switch (m) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    default:
+        return "OTHER";
+    }
+}
+
+} // namespace
+
+class CountyServer::Private
+{
+public:
+    explicit Private(const Options &o)
+        : county(County::generate(o.parcels, o.seed)), services(county)
+    {}
+
+    County::Data county;
+    Services services;
+    HttpFront front;
+    quint16 port = 0;
+    QList<QPair<QString, Fault>> faults;
+    QList<Request> log;
+
+    Fault takeFault(const QString &path)
+    {
+        for (int i = 0; i < faults.size(); ++i) {
+            const QString &pattern = faults[i].first;
+            const bool match = pattern.endsWith('*')
+                                   ? path.startsWith(pattern.chopped(1), Qt::CaseInsensitive)
+                                   : path.compare(pattern, Qt::CaseInsensitive) == 0;
+            if (!match)
+                continue;
+            Fault f = faults[i].second;
+            if (f.times > 0 && --faults[i].second.times == 0)
+                faults.removeAt(i);
+            return f;
+        }
+        return {};
+    }
+};
+
+namespace {
+
+void writeReply(QTcpSocket *socket, const HttpReply &reply, bool head, bool keepAlive, bool cut)
+{
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    out += "Content-Type: " + reply.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += keepAlive && !cut ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    for (const auto &[name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
+    out += "\r\n";
+    if (!head)
+        out += cut ? reply.body.left(reply.body.size() / 2) : reply.body;
+    socket->write(out);
+    if (cut || !keepAlive)
+        socket->disconnectFromHost();
+}
+
+HttpReply malformed(const HttpReply &reply)
+{
+    HttpReply r = reply;
+    r.status = 200;
+    r.body =
+        reply.body.left(reply.body.size() / 3) + QByteArray("\x01\xff<<not what you asked for", 26);
+    return r;
+}
+
+} // namespace
+
+CountyServer::CountyServer(const Options &options, QObject *parent)
+    : QObject(parent), d(std::make_unique<Private>(options))
+{
+    d->front.onRequest = [this](const QHttpServerRequest &request, QTcpSocket *socket) {
+        HttpRequest req;
+        req.method = methodName(request.method());
+        req.path = request.url().path(QUrl::FullyDecoded);
+        req.query = formQuery(request.url().query(QUrl::FullyEncoded).toUtf8());
+        req.body = request.body();
+        for (const auto &[name, value] : request.headers())
+            req.headers.insert(name.toLower(), value);
+        const QByteArray host = req.header("host");
+        req.baseUrl = host.isEmpty() ? baseUrl().toString()
+                                     : QStringLiteral("http://") + QString::fromLatin1(host);
+        if (req.method == "POST" &&
+            req.header("content-type").startsWith("application/x-www-form-urlencoded"))
+            for (const auto &[k, v] : formQuery(req.body).queryItems(QUrl::FullyEncoded))
+                req.query.addQueryItem(k, v);
+
+        d->log << Request{req.method, req.path, req.query.toString(QUrl::FullyDecoded), req.body,
+                          QDateTime::currentDateTimeUtc()};
+        if (d->log.size() > 10000)
+            d->log.removeFirst();
+
+        const Fault fault = d->takeFault(req.path);
+        if (fault.kind == Fault::NoAnswer)
+            return;
+        HttpReply reply = fault.kind == Fault::Status ? HttpReply::withStatus(fault.status)
+                                                      : d->services.route(req);
+        if (fault.kind == Fault::Malformed)
+            reply = malformed(reply);
+        const bool head = req.method == "HEAD";
+        const bool keepAlive = req.header("connection").toLower() != "close";
+        const bool cut = fault.kind == Fault::Cut;
+        QPointer<QTcpSocket> guarded(socket);
+        if (fault.delayMs > 0) {
+            QTimer::singleShot(fault.delayMs, this, [guarded, reply, head, keepAlive, cut] {
+                if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
+                    writeReply(guarded, reply, head, keepAlive, cut);
+            });
+        } else {
+            writeReply(socket, reply, head, keepAlive, cut);
+        }
+    };
+}
+
+CountyServer::~CountyServer() = default;
+
+quint16 CountyServer::listen(quint16 port)
+{
+    d->port = d->front.listen(QHostAddress::LocalHost, port);
+    return d->port;
+}
+
+quint16 CountyServer::port() const
+{
+    return d->port;
+}
+
+QUrl CountyServer::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(d->port));
+}
+
+const County::Data &CountyServer::county() const
+{
+    return d->county;
+}
+
+void CountyServer::setFault(const QString &path, const Fault &fault)
+{
+    clearFault(path);
+    d->faults << qMakePair(path, fault);
+}
+
+void CountyServer::clearFault(const QString &path)
+{
+    d->faults.removeIf(
+        [&](const auto &f) { return f.first.compare(path, Qt::CaseInsensitive) == 0; });
+}
+
+void CountyServer::clearFaults()
+{
+    d->faults.clear();
+}
+
+QList<CountyServer::Request> CountyServer::requests() const
+{
+    return d->log;
+}
+
+int CountyServer::requestCount(const QString &path) const
+{
+    int n = 0;
+    for (const Request &r : d->log)
+        n += r.path.compare(path, Qt::CaseInsensitive) == 0 ? 1 : 0;
+    return n;
+}
+
+void CountyServer::clearRequests()
+{
+    d->log.clear();
+}
+
+bool CountyServer::parseFault(const QString &text, Fault *fault)
+{
+    Fault f;
+    QString spec = text.trimmed().toLower();
+    static const QRegularExpression times(QStringLiteral("\\*(\\d+)$"));
+    const auto m = times.match(spec);
+    if (m.hasMatch()) {
+        f.times = m.captured(1).toInt();
+        spec.chop(m.capturedLength());
+    }
+    for (const QString &part : spec.split('+', Qt::SkipEmptyParts)) {
+        const QString kind = part.section(':', 0, 0);
+        const QString arg = part.section(':', 1);
+        bool ok = true;
+        if (kind == "delay")
+            f.delayMs = arg.toInt(&ok);
+        else if (kind == "status") {
+            f.kind = Fault::Status;
+            f.status = arg.toInt(&ok);
+            ok = ok && f.status >= 100 && f.status <= 599;
+        } else if (kind == "cut")
+            f.kind = Fault::Cut;
+        else if (kind == "malformed")
+            f.kind = Fault::Malformed;
+        else if (kind == "noanswer")
+            f.kind = Fault::NoAnswer;
+        else
+            ok = false;
+        if (!ok)
+            return false;
+    }
+    if (f.kind == Fault::None && f.delayMs <= 0)
+        return false;
+    *fault = f;
+    return true;
+}

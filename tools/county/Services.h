@@ -1,0 +1,86 @@
+#pragma once
+
+#include "County.h"
+#include "CountyDatabase.h"
+#include "Http.h"
+#include "MapCatalog.h"
+#include "MapPainter.h"
+
+#include <QCache>
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+
+class Remoting;
+
+// Every handler of the county's addresses; the server's front hands each request to `route`.
+class Services
+{
+public:
+    explicit Services(const County::Data &county);
+    ~Services();
+
+    HttpReply route(const HttpRequest &req);
+
+    const County::Data &county() const { return m_county; }
+    CountyDatabase &database() { return m_db; }
+    const MapPainter &painter() const { return m_painter; }
+
+    // The layer configuration file, with every address on `baseUrl`.
+    QByteArray configFile(const QString &baseUrl) const;
+    // Streets whose FULL_STREET_NAME begins with `text`, in name order, at most MaxStreets.
+    QStringList streetsStartingWith(const QString &text) const;
+    static constexpr int MaxStreets = 50;
+
+private:
+    HttpReply streetList(const HttpRequest &req) const;
+    HttpReply rest(const HttpRequest &req, const QStringList &segments);
+    HttpReply mapServer(const HttpRequest &req, const MapCatalog::Service &svc,
+                        const QStringList &rest);
+    HttpReply imageServer(const HttpRequest &req, const MapCatalog::Service &svc,
+                          const QStringList &rest);
+    HttpReply geometryServer(const HttpRequest &req, const QStringList &rest) const;
+    HttpReply tile(const MapCatalog::Service &svc, const QStringList &rest);
+    HttpReply exportMap(const HttpRequest &req, const MapCatalog::Service &svc);
+    HttpReply exportImage(const HttpRequest &req, const MapCatalog::Service &svc);
+    HttpReply query(const HttpRequest &req, const MapCatalog::Service &svc, int layerId);
+    HttpReply identify(const HttpRequest &req, const MapCatalog::Service &svc);
+    HttpReply imageQuery(const HttpRequest &req, const MapCatalog::Service &svc) const;
+    HttpReply output(const QString &name);
+    // An exported image as bytes (f=image) or as a JSON description with its href (f=json).
+    HttpReply imageReply(const HttpRequest &req, const QImage &img, const QRectF &extent,
+                         const char *prefix);
+    HttpReply featureSetAmf(const QVariantMap &featureSet) const;
+    HttpReply streetView(const HttpRequest &req) const;
+    HttpReply viewer(const HttpRequest &req) const;
+    HttpReply taxPage(const HttpRequest &req) const;
+    HttpReply billPage(const HttpRequest &req) const;
+    HttpReply photo(const QString &dir, const QString &name);
+    HttpReply deedDocument(const HttpRequest &req);
+    HttpReply index(const HttpRequest &req) const;
+
+    // Features of a layer as (geometry ring or line, attributes by field name).
+    struct Feature
+    {
+        int objectId = 0;
+        QPolygonF shape;
+        bool closed = true;
+        QVariantMap attributes;
+    };
+    // `near`: only features whose bounds may meet it; none: every feature.
+    QList<Feature> features(const MapCatalog::Service &svc, int layerId, const QRectF *near,
+                            const QSet<int> *objectIds = nullptr) const;
+
+    const County::Data &m_county;
+    CountyDatabase m_db;
+    MapPainter m_painter;
+    QStringList m_sortedStreets;
+    QSet<QString> m_photoPaths;           // "dir/name"
+    QHash<QString, int> m_deedByDocument; // deed and map document numbers
+    QCache<QString, QByteArray> m_tiles;
+    QCache<QString, QByteArray> m_outputs; // exported images handed out by href
+    QCache<QString, QByteArray> m_documents;
+    int m_nextOutput = 1;
+    std::unique_ptr<Remoting> m_remoting;
+};
