@@ -1,6 +1,9 @@
 #include "QueryTask.h"
 
+#include "AmfFeatureSet.h"
 #include "MapRequests.h"
+
+#include <QNetworkReply>
 
 QueryTask::QueryTask(const QUrl &layerUrl, QNetworkAccessManager *network, QObject *parent)
     : QObject(parent), m_url(layerUrl), m_network(network)
@@ -11,7 +14,24 @@ Pending<FeatureSet> *QueryTask::execute(const Query &query)
     auto *pending = new Pending<FeatureSet>(this);
     const QUrl url = MapRequests::withQuery(MapRequests::appendPath(m_url, QStringLiteral("query")),
                                             query.toParameters());
-    MapRequests::sendJson<FeatureSet>(pending, m_network, url, &FeatureSet::fromJson);
+    if (query.format == Query::Format::Json) {
+        MapRequests::sendJson<FeatureSet>(pending, m_network, url, &FeatureSet::fromJson);
+        return pending;
+    }
+    QNetworkReply *reply = MapRequests::get(m_network, url);
+    pending->setReply(reply);
+    connect(reply, &QNetworkReply::finished, pending, [pending, reply] {
+        reply->deleteLater();
+        if (auto error = MapRequests::transportError(reply)) {
+            pending->fail(*error);
+            return;
+        }
+        FeatureSet set;
+        if (auto error = AmfFeatureSet::read(reply->readAll(), &set))
+            pending->fail(*error);
+        else
+            pending->complete(std::move(set));
+    });
     return pending;
 }
 

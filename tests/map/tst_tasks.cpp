@@ -4,6 +4,9 @@
 #include "QueryTask.h"
 #include "TestHttpServer.h"
 
+#include <Encoder.h>
+#include <Value.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -112,6 +115,67 @@ private slots:
         QCOMPARE(sent.value("returnGeometry"), QStringLiteral("false"));
         QCOMPARE(sent.value("geometryType"), QStringLiteral("esriGeometryEnvelope"));
         QCOMPARE(sent.value("inSR"), QStringLiteral("2264"));
+    }
+
+    void amfRepliesReadLikeJson()
+    {
+        // The feature set as the map server's AMF form carries it: one anonymous object.
+        const QDateTime sold = QDateTime::fromMSecsSinceEpoch(1262304000000, Qt::UTC);
+        const QVariantMap featureSet{
+            {"displayFieldName", "PIN_NUM"},
+            {"geometryType", "esriGeometryPolygon"},
+            {"spatialReference", QVariantMap{{"wkid", 2264}}},
+            {"fields",
+             QVariantList{QVariantMap{
+                 {"name", "PIN_NUM"}, {"type", "esriFieldTypeString"}, {"alias", "PIN"}}}},
+            {"features",
+             QVariantList{QVariantMap{
+                 {"attributes",
+                  QVariantMap{{"PIN_NUM", "0123456789"}, {"ACRES", 2.25}, {"SOLD", sold}}},
+                 {"geometry", QVariantMap{{"rings", QVariantList{QVariantList{
+                                                        QVariantList{2100000, 700000},
+                                                        QVariantList{2100100, 700000},
+                                                        QVariantList{2100100, 700100},
+                                                        QVariantList{2100000, 700000}}}}}}}}},
+        };
+        QByteArray body = amf::Encoder::encodeAmf3(amf::Value::fromVariant(featureSet));
+        TestHttpServer server([&](const auto &) {
+            return TestHttpServer::Response{200, "application/x-amf", body};
+        });
+        QueryTask task(server.url("/ArcGIS/rest/services/Parcels/MapServer/0"), &m_network);
+        Query query;
+        query.where = "PIN_NUM='0123456789'";
+        query.format = Query::Format::Amf;
+        FeatureSet set;
+        TaskError error;
+        QVERIFY(finish(task.execute(query), &set, &error));
+        QCOMPARE(server.requests().first().value("f"), QStringLiteral("amf"));
+        QCOMPARE(set.displayFieldName, QStringLiteral("PIN_NUM"));
+        QCOMPARE(set.fields.first().alias, QStringLiteral("PIN"));
+        QCOMPARE(set.features.size(), 1);
+        const Feature parcel = set.features.first();
+        QCOMPARE(parcel.attributes.value("PIN_NUM").toString(), QStringLiteral("0123456789"));
+        QCOMPARE(parcel.attributes.value("ACRES").toDouble(), 2.25);
+        QCOMPARE(parcel.attributes.value("SOLD").toDouble(), 1262304000000.0); // as in JSON
+        QCOMPARE(parcel.geometry.extent(),
+                 Extent(2100000, 700000, 2100100, 700100, SpatialReference(2264)));
+
+        // A cut body, a body that is no object, and a JSON error (servers answer errors in JSON
+        // whatever f asked for) all fail.
+        const QList<QPair<QByteArray, QString>> bad{
+            {body.left(body.size() / 2), "The AMF reply could not be read"},
+            {amf::Encoder::encodeAmf3(amf::Value("text")), "The AMF reply is not an object"},
+            {R"({"error":{"code":400,"message":"Unable to complete operation."}})",
+             "Unable to complete operation."},
+            {amf::Encoder::encodeAmf3(amf::Value::fromVariant(
+                 QVariantMap{{"error", QVariantMap{{"code", 500}, {"message", "Failed"}}}})),
+             "Failed"},
+        };
+        for (const auto &[reply, message] : bad) {
+            body = reply;
+            QVERIFY(!finish(task.execute(query), &set, &error));
+            QVERIFY2(error.message.startsWith(message), qPrintable(error.message));
+        }
     }
 
     void failures_data()

@@ -1,5 +1,8 @@
 #include "Services.h"
 
+#include "Encoder.h"
+#include "Remoting.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -7,13 +10,19 @@
 
 Services::Services(const County::Data &county)
     : m_county(county), m_db(county), m_painter(county), m_tiles(256 * 1024), m_outputs(64 * 1024),
-      m_documents(32 * 1024)
+      m_documents(32 * 1024), m_remoting(std::make_unique<Remoting>(m_db))
 {
     for (const County::Street &s : county.streets)
         m_sortedStreets << s.fullName;
     std::sort(m_sortedStreets.begin(), m_sortedStreets.end());
     m_sortedStreets.erase(std::unique(m_sortedStreets.begin(), m_sortedStreets.end()),
                           m_sortedStreets.end());
+    for (const County::Photo &p : county.photos)
+        m_photoPaths.insert(p.imageDir + '/' + p.imageName);
+    for (int i = 0; i < county.deeds.size(); ++i)
+        for (const QString &doc : {county.deeds[i].deedDocNum, county.deeds[i].bomDocNum})
+            if (!doc.isEmpty())
+                m_deedByDocument.insert(doc, i);
 }
 
 Services::~Services() = default;
@@ -27,6 +36,8 @@ HttpReply Services::route(const HttpRequest &req)
         HttpReply r = HttpReply::bytes(configFile(req.baseUrl), "text/plain; charset=utf-8");
         return r;
     }
+    if (path == QLatin1String(Remoting::Path))
+        return m_remoting->handle(req);
     if (path == QLatin1String("/php/android/GetStreets.php"))
         return streetList(req);
     if (path.startsWith(QLatin1String("/arcgis/rest/"), Qt::CaseInsensitive)) {
@@ -111,7 +122,7 @@ HttpReply Services::streetList(const HttpRequest &req) const
 
 HttpReply Services::featureSetAmf(const QVariantMap &featureSet) const
 {
-    Q_UNUSED(featureSet);
-    return HttpReply::json(QByteArray(
-        R"({"error":{"code":400,"message":"Unable to complete operation.","details":["f=amf is not served yet"]}})"));
+    // The map server's AMF reply: one AMF 3 anonymous object shaped as the JSON FeatureSet.
+    return HttpReply::bytes(amf::Encoder::encodeAmf3(amf::Value::fromVariant(featureSet)),
+                            "application/x-amf");
 }

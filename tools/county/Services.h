@@ -8,6 +8,11 @@
 
 #include <QCache>
 #include <QHash>
+#include <QSet>
+
+#include <memory>
+
+class Remoting;
 
 // Every handler of the county's addresses; the server's front hands each request to `route`.
 class Services
@@ -43,6 +48,9 @@ private:
     HttpReply identify(const HttpRequest &req, const MapCatalog::Service &svc);
     HttpReply imageQuery(const HttpRequest &req, const MapCatalog::Service &svc) const;
     HttpReply output(const QString &name);
+    // An exported image as bytes (f=image) or as a JSON description with its href (f=json).
+    HttpReply imageReply(const HttpRequest &req, const QImage &img, const QRectF &extent,
+                         const char *prefix);
     HttpReply featureSetAmf(const QVariantMap &featureSet) const;
     HttpReply streetView(const HttpRequest &req) const;
     HttpReply viewer(const HttpRequest &req) const;
@@ -60,14 +68,19 @@ private:
         bool closed = true;
         QVariantMap attributes;
     };
-    QList<Feature> features(const MapCatalog::Service &svc, int layerId, const QRectF &near) const;
+    // `near`: only features whose bounds may meet it; none: every feature.
+    QList<Feature> features(const MapCatalog::Service &svc, int layerId, const QRectF *near,
+                            const QSet<int> *objectIds = nullptr) const;
 
     const County::Data &m_county;
     CountyDatabase m_db;
     MapPainter m_painter;
     QStringList m_sortedStreets;
+    QSet<QString> m_photoPaths;           // "dir/name"
+    QHash<QString, int> m_deedByDocument; // deed and map document numbers
     QCache<QString, QByteArray> m_tiles;
     QCache<QString, QByteArray> m_outputs; // exported images handed out by href
     QCache<QString, QByteArray> m_documents;
     int m_nextOutput = 1;
+    std::unique_ptr<Remoting> m_remoting;
 };
