@@ -62,9 +62,15 @@ void tst_DeviceRules::operatingSystem_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("state");
-    QTest::newRow("iOS") << "IOS 16,1,0,0" << "IOS" << "IOS_PHONE_PORTRAIT";
-    QTest::newRow("Android") << "AND 13,0,0,0" << "ANDROID" << "ANDROID_PHONE_PORTRAIT";
-    QTest::newRow("neither") << "LNX 11,2,0,0" << "" << "_PHONE_PORTRAIT";
+    QTest::newRow("iOS") << "IOS 16,1,0,0"
+                         << "IOS"
+                         << "IOS_PHONE_PORTRAIT";
+    QTest::newRow("Android") << "AND 13,0,0,0"
+                             << "ANDROID"
+                             << "ANDROID_PHONE_PORTRAIT";
+    QTest::newRow("neither") << "LNX 11,2,0,0"
+                             << ""
+                             << "_PHONE_PORTRAIT";
 }
 
 void tst_DeviceRules::operatingSystem()

@@ -49,13 +49,38 @@ void tst_Model::oneInstanceWithInitialValues()
 
 void tst_Model::fieldsInDeclarationOrder()
 {
-    const QStringList expected = {
-        "tablet", "os", "orientation", "runtimeDPI", "map", "appState", "selectedAttributes",
-        "leftNav", "rightNav", "reid", "busyVisible", "pin", "mapView", "searchView",
-        "selectedGraphic", "deeds", "photos", "services", "layersJson", "layersLoaded",
-        "baseMapOn", "selectedAerial", "idResults", "propGl", "gpsGl", "gpsGraphic",
-        "gpsBuffGraphic", "gpsOn", "lastSearchClick", "resultAttributes", "mapLayers",
-        "mapExtent"};
+    const QStringList expected = {"tablet",
+                                  "os",
+                                  "orientation",
+                                  "runtimeDPI",
+                                  "map",
+                                  "appState",
+                                  "selectedAttributes",
+                                  "leftNav",
+                                  "rightNav",
+                                  "reid",
+                                  "busyVisible",
+                                  "pin",
+                                  "mapView",
+                                  "searchView",
+                                  "selectedGraphic",
+                                  "deeds",
+                                  "photos",
+                                  "services",
+                                  "layersJson",
+                                  "layersLoaded",
+                                  "baseMapOn",
+                                  "selectedAerial",
+                                  "idResults",
+                                  "propGl",
+                                  "gpsGl",
+                                  "gpsGraphic",
+                                  "gpsBuffGraphic",
+                                  "gpsOn",
+                                  "lastSearchClick",
+                                  "resultAttributes",
+                                  "mapLayers",
+                                  "mapExtent"};
     const QMetaObject &mo = Model::staticMetaObject;
     QStringList names;
     for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i)
@@ -113,8 +138,9 @@ void tst_Model::sameValueTellsNobody()
     assign();
     int told = 0;
     m->addObserver(Model::kPropertyChange, [&](const ChangeNotice &) { ++told; });
-    QSignalSpy spy(m, m->metaObject()->property(m->metaObject()->indexOfProperty(
-                          field.toLatin1())).notifySignal());
+    QSignalSpy spy(m, m->metaObject()
+                          ->property(m->metaObject()->indexOfProperty(field.toLatin1()))
+                          .notifySignal());
     assign();
     QCOMPARE(told, 0);
     QCOMPARE(spy.count(), 0);
@@ -173,7 +199,8 @@ void tst_Model::observersComeAndGo()
     QVERIFY(!m->hasObserver("other"));
     // An observer that leaves while being told does not upset the others.
     int id2 = 0;
-    id2 = m->addObserver(Model::kPropertyChange, [&](const ChangeNotice &) { m->removeObserver(id2); });
+    id2 = m->addObserver(Model::kPropertyChange,
+                         [&](const ChangeNotice &) { m->removeObserver(id2); });
     m->setGpsOn(true);
     QCOMPARE(told, 1);
     m->dispatch({Model::kPropertyChange, "gpsOn", false, true});
