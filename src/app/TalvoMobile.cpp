@@ -55,6 +55,10 @@ TalvoMobile::~TalvoMobile()
         qApp->removeEventFilter(this);
     if (m_configRequest)
         m_configRequest->abort();
+    // The screens go before the context they were made with.
+    delete m_vn.data();
+    delete m_svn.data();
+    delete m_chrome.data();
 }
 
 QSizeF TalvoMobile::stageSize() const
