@@ -62,7 +62,10 @@ void tst_MobileAlert::modalAndCentred()
     QVERIFY(alert->isOpen());
     QQuickItem *box = alert->box();
     QCOMPARE(box->width(), h.app->width() * 0.7);
-    QCOMPARE(centreIn(box, h.app->overlay()), centreIn(map, h.app->overlay()));
+    // Over the map pane, as centred as the stage allows: wider than the pane, it stops at the
+    // stage's right edge.
+    QCOMPARE(centreIn(box, h.app->overlay()).y(), centreIn(map, h.app->overlay()).y());
+    QCOMPARE(box->x() + box->width(), h.app->width());
     QTest::mouseClick(&h.window, Qt::LeftButton, {}, QPoint(5, h.window.height() - 5));
     QCOMPARE(under.presses, 0); // nothing under the box takes touches
     h.snapshot("alert-ipad-2");
