@@ -33,20 +33,12 @@ void MobileAlert::show(QQuickItem *parent, bool modal, const QString &title)
         qWarning("MobileAlert: %s is not inside a screen", parent->metaObject()->className());
         return;
     }
-    QQmlComponent component(ctx->engine(),
-                            QUrl(QStringLiteral("qrc:/qt/qml/Talvo/MobileAlert.qml")));
-    QObject *object = component.createWithInitialProperties(
-        {{QStringLiteral("alert"), QVariant::fromValue(static_cast<QObject *>(this))}});
-    auto *layer = qobject_cast<QQuickItem *>(object);
-    if (!layer) {
-        for (const QQmlError &e : component.errors())
-            qWarning("%s", qPrintable(e.toString()));
-        delete object;
-        return;
-    }
-    QQmlEngine::setObjectOwnership(layer, QQmlEngine::CppOwnership);
     QQuickItem *overlay = ctx->overlay();
-    layer->setParentItem(overlay);
+    QQuickItem *layer = ctx->createItem(
+        QUrl(QStringLiteral("qrc:/qt/qml/Talvo/MobileAlert.qml")), overlay,
+        {{QStringLiteral("alert"), QVariant::fromValue(static_cast<QObject *>(this))}});
+    if (!layer)
+        return;
     layer->setZ(1000);
     m_layer = layer;
     m_look = layer;

@@ -75,6 +75,11 @@ void tst_Startup::everyDevice()
         QVERIFY(map);
         QCOMPARE(model->searchView(), map->searchCallout()->view());
         QVERIFY(!map->searchCallout()->isOpen());
+        // Opened again by the user, it shows the same form.
+        map->searchCallout()->open();
+        QCOMPARE(map->searchCallout()->view(), model->searchView());
+        h.snapshot("search-dropdown-" + device);
+        map->searchCallout()->close();
         // The right pane stands beside the left one with the gap between them.
         const QRectF right = h.app->rightNav()->mapRectToItem(
             h.app.get(), QRectF(0, 0, h.app->rightNav()->width(), h.app->rightNav()->height()));
