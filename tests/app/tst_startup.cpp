@@ -19,6 +19,7 @@ private slots:
     void initialStateBeforeInit();
     void rotationKeepsDeviceClass_data();
     void rotationKeepsDeviceClass();
+    void rotationKeyOnTheEmulatedDevice();
     void busyIndicatorFollowsModel();
     void splashGoesAfterStartup();
 };
@@ -150,6 +151,15 @@ void tst_Startup::rotationKeepsDeviceClass()
     QCOMPARE(h.app->currentState(), before);
     if (rotated.contains("TABLET"))
         QCOMPARE(h.app->svn()->isVertical(), false);
+}
+
+void tst_Startup::rotationKeyOnTheEmulatedDevice()
+{
+    AppHarness h(AppHarness::device("nexus-7"));
+    h.start();
+    QTest::keyClick(&h.window, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(Model::getInstance()->appState(), QStringLiteral("ANDROID_TABLET_PORTRAIT"));
+    QVERIFY(h.app->svn()->isVertical());
 }
 
 void tst_Startup::busyIndicatorFollowsModel()
