@@ -9,7 +9,8 @@ MobileAlert::MobileAlert(QObject *parent) : QObject(parent) {}
 
 MobileAlert::~MobileAlert()
 {
-    delete m_layer;
+    // The look goes first, while its `alert` still points at a live box.
+    delete m_look.data();
 }
 
 void MobileAlert::setMessage(const QString &message)
@@ -48,6 +49,7 @@ void MobileAlert::show(QQuickItem *parent, bool modal, const QString &title)
     layer->setParentItem(overlay);
     layer->setZ(1000);
     m_layer = layer;
+    m_look = layer;
     m_box = layer->property("box").value<QQuickItem *>();
     m_parent = parent;
     // Every resize of the stage (a rotation) centres the box again.
@@ -82,8 +84,9 @@ void MobileAlert::close()
 {
     if (!m_layer)
         return;
+    // Deleted with the box, not here: a button of the look is still handling its click.
     m_layer->setVisible(false);
-    m_layer->deleteLater();
+    m_layer->setEnabled(false);
     m_layer = nullptr;
     m_box = nullptr;
     emit closed();

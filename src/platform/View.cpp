@@ -107,7 +107,7 @@ void View::loadContent()
 {
     if (!m_context || !m_context->engine())
         return;
-    const QUrl url = m_context->contentUrl(className());
+    const QUrl url = contentUrl();
     QQmlComponent component(m_context->engine(), url, QQmlComponent::PreferSynchronous);
     if (component.isError()) {
         for (const QQmlError &e : component.errors())
@@ -135,6 +135,11 @@ void View::loadContent()
     if (!m_actionContent)
         setActionContent(item->property("actionContent").value<QQuickItem *>());
     emit contentChanged();
+}
+
+QUrl View::contentUrl() const
+{
+    return m_context ? m_context->contentUrl(className()) : QUrl();
 }
 
 void View::activate(bool returnedByPop)

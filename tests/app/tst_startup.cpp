@@ -90,7 +90,7 @@ void tst_Startup::everyDevice()
     }
     // The app's units times its scale make up the stage.
     QCOMPARE(h.app->width() * h.app->scale(), qreal(h.window.width()));
-    h.platform.fakeScheduler->advance(TalvoMobile::kSplashMs);
+    QVERIFY(!h.app->splash()->isVisible());
     h.snapshot("startup-" + device);
     h.rotate();
     h.snapshot("startup-" + device + "-rotated");
@@ -164,7 +164,7 @@ void tst_Startup::busyIndicatorFollowsModel()
 void tst_Startup::splashGoesAfterStartup()
 {
     AppHarness h(AppHarness::device("iphone-se"));
-    h.start();
+    h.app->start();
     QVERIFY(h.app->splash()->isVisible());
     QCOMPARE(h.app->splash()->property("source").toUrl(), QUrl("qrc:/assets/splash640x960.png"));
     h.platform.fakeScheduler->advance(TalvoMobile::kSplashMs - 1);

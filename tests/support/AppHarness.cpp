@@ -28,6 +28,7 @@ void AppHarness::start()
 {
     app->start();
     platform.fakeScheduler->runFrame();
+    platform.fakeScheduler->advance(TalvoMobile::kSplashMs);
 }
 
 void AppHarness::rotate()

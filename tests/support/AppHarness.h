@@ -15,7 +15,8 @@ public:
     explicit AppHarness(const DeviceFacts &device, const Settings &settings = Settings::defaults());
     ~AppHarness();
 
-    // Creates the children and runs init, then lets the drop-down opened at start close.
+    // Creates the children and runs init, then lets the drop-down opened at start close and
+    // the splash go.
     void start();
     void rotate();
     // With TALVO_SNAPSHOT_DIR set, saves the window as DIR/name.png; returns the file or "".
