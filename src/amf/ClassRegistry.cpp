@@ -1,6 +1,17 @@
 #include "ClassRegistry.h"
 
+#include <QReadWriteLock>
+
 namespace amf {
+
+namespace {
+// Decoding may run off the UI thread (the map client) while a screen registers aliases.
+QReadWriteLock &registryLock()
+{
+    static QReadWriteLock lock;
+    return lock;
+}
+} // namespace
 
 QHash<QString, ClassRegistry::Factory> &ClassRegistry::table()
 {
@@ -12,6 +23,7 @@ bool ClassRegistry::registerClassAlias(const QString &alias, Factory factory)
 {
     if (alias.isEmpty() || !factory)
         return false;
+    QWriteLocker locker(&registryLock());
     auto &aliases = table();
     if (aliases.contains(alias))
         return false;
@@ -21,6 +33,7 @@ bool ClassRegistry::registerClassAlias(const QString &alias, Factory factory)
 
 ClassRegistry::Factory ClassRegistry::classByAlias(const QString &alias)
 {
+    QReadLocker locker(&registryLock());
     const auto &aliases = table();
     const auto it = aliases.constFind(alias);
     return it == aliases.cend() ? Factory() : it.value();

@@ -11,8 +11,7 @@ namespace amf {
 class RemoteClass;
 
 // Process-wide table of class aliases: alias -> factory of the typed record. The first
-// registration of an alias stays for the whole run. Registration happens on the thread
-// that runs the app; decoding elsewhere only reads the table.
+// registration of an alias stays for the whole run. Safe to use from several threads.
 class ClassRegistry
 {
 public:

@@ -137,7 +137,7 @@ public:
             fail(QStringLiteral("object end marker outside an object"), at);
         case 0x0A: {
             const quint32 count = u32();
-            need(count, QStringLiteral("strict array of %1 elements").arg(count), at);
+            need(count, "strict array of %1 elements", at);
             auto a = std::make_shared<Array>();
             Depth depth(this, at);
             const size_t index = addObject0(Type::Array, a);
@@ -250,10 +250,13 @@ private:
     qsizetype remaining() const { return m_size - m_pos; }
 
     // Each of `count` items takes at least `unit` bytes: refuse counts the input cannot hold.
-    void need(quint64 count, const QString &what, qsizetype at, quint64 unit = 1) const
+    // `what` names them with %1 for the count.
+    void need(quint64 count, const char *what, qsizetype at, quint64 unit = 1) const
     {
         if (count > quint64(remaining()) / unit)
-            fail(QStringLiteral("%1 runs past the end (%2 bytes left)").arg(what).arg(remaining()),
+            fail(QStringLiteral("%1 runs past the end (%2 bytes left)")
+                     .arg(QString::fromLatin1(what).arg(count))
+                     .arg(remaining()),
                  at);
     }
 
@@ -309,7 +312,7 @@ private:
     QString utf8(quint64 length)
     {
         const qsizetype at = m_pos;
-        need(length, QStringLiteral("text of %1 bytes").arg(length), at);
+        need(length, "text of %1 bytes", at);
         const QString s =
             Decoder::decodeText(reinterpret_cast<const char *>(m_data + m_pos), qsizetype(length));
         m_pos += qsizetype(length);
@@ -395,7 +398,7 @@ private:
         if (!inlineOrReference(u, at, ref))
             return ref;
         const quint32 length = u >> 1;
-        need(length, QStringLiteral("byte array of %1 bytes").arg(length), at);
+        need(length, "byte array of %1 bytes", at);
         const Value v = Value::byteArray(
             QByteArray(reinterpret_cast<const char *>(m_data + m_pos), qsizetype(length)));
         m_pos += length;
@@ -419,7 +422,7 @@ private:
                 break;
             a->associative.append({std::move(name), readAmf3()});
         }
-        need(count, QStringLiteral("array of %1 elements").arg(count), at);
+        need(count, "array of %1 elements", at);
         a->dense.reserve(count);
         for (quint32 i = 0; i < count; ++i)
             a->dense.append(readAmf3());
@@ -449,7 +452,7 @@ private:
         if (v->kind == Vector::Object)
             v->typeName = string3();
         const quint64 unit = v->kind == Vector::Double ? 8 : v->kind == Vector::Object ? 1 : 4;
-        need(count, QStringLiteral("vector of %1 elements").arg(count), at, unit);
+        need(count, "vector of %1 elements", at, unit);
         v->items.reserve(count);
         for (quint32 i = 0; i < count; ++i) {
             switch (v->kind) {
@@ -482,7 +485,7 @@ private:
         auto d = std::make_shared<Dictionary>();
         d->weakKeys = u8() != 0;
         const size_t index = addObject(Type::Dictionary, d);
-        need(count, QStringLiteral("dictionary of %1 entries").arg(count), at, 2);
+        need(count, "dictionary of %1 entries", at, 2);
         d->entries.reserve(count);
         for (quint32 i = 0; i < count; ++i) {
             Value key = readAmf3();
@@ -513,7 +516,7 @@ private:
             traits->dynamic = u & 8;
             const quint32 count = u >> 4;
             traits->className = string3();
-            need(count, QStringLiteral("traits of %1 members").arg(count), at);
+            need(count, "traits of %1 members", at);
             traits->members.reserve(count);
             for (quint32 i = 0; i < count; ++i)
                 traits->members.append(string3());
@@ -530,8 +533,7 @@ private:
         if (traits->externalizable) {
             readExternal(*o, at);
         } else {
-            need(traits->members.size(),
-                 QStringLiteral("object of %1 members").arg(traits->members.size()), at);
+            need(traits->members.size(), "object of %1 members", at);
             o->members.reserve(traits->members.size());
             for (const QString &name : traits->members)
                 o->members.append({name, readAmf3()});

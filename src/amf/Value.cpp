@@ -1,5 +1,7 @@
 #include "Value.h"
 
+#include <QHash>
+#include <QSet>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -10,7 +12,7 @@ namespace amf {
 
 namespace {
 
-constexpr int MaxVariantDepth = 64;
+constexpr int MaxVariantDepth = 256;
 constexpr qint32 IntegerMin = -(1 << 28);
 constexpr qint32 IntegerMax = (1 << 28) - 1;
 
@@ -35,87 +37,103 @@ bool isVector(Type t)
            t == Type::VectorObject;
 }
 
-QVariant toVariantAt(const Value &v, int depth);
-
-QVariantMap membersToMap(const QList<Member> &a, const QList<Member> &b, int depth)
+// Converts each shared node once (Qt's containers share the copies), so references cannot
+// blow a small input up; a node met again inside itself becomes null.
+class VariantWriter
 {
-    QVariantMap map;
-    for (const auto &m : a)
-        map.insert(m.name, toVariantAt(m.value, depth + 1));
-    for (const auto &m : b)
-        map.insert(m.name, toVariantAt(m.value, depth + 1));
-    return map;
-}
-
-QVariantList valuesToList(const QList<Value> &values, int depth)
-{
-    QVariantList list;
-    list.reserve(values.size());
-    for (const auto &v : values)
-        list.append(toVariantAt(v, depth + 1));
-    return list;
-}
-
-QVariant toVariantAt(const Value &v, int depth)
-{
-    if (depth > MaxVariantDepth)
-        return {};
-    switch (v.type()) {
-    case Type::Undefined:
-    case Type::Null:
-        return {};
-    case Type::Boolean:
-        return v.toBool();
-    case Type::Integer:
-        return v.toInt();
-    case Type::Double:
-        return v.toDouble();
-    case Type::String:
-    case Type::Xml:
-    case Type::XmlDocument:
-        return v.toString();
-    case Type::Date:
-        return v.toDateTime();
-    case Type::ByteArray:
-        return v.toByteArray();
-    case Type::Array: {
-        const Array *a = v.array();
-        if (!a)
+public:
+    QVariant convert(const Value &v, int depth)
+    {
+        if (depth > MaxVariantDepth)
             return {};
-        if (a->associative.isEmpty())
-            return valuesToList(a->dense, depth);
-        QVariantMap map = membersToMap(a->associative, {}, depth);
-        for (qsizetype i = 0; i < a->dense.size(); ++i)
-            map.insert(QString::number(i), toVariantAt(a->dense[i], depth + 1));
-        return map;
-    }
-    case Type::Object: {
-        const Object *o = v.object();
-        if (!o)
+        switch (v.type()) {
+        case Type::Undefined:
+        case Type::Null:
             return {};
-        // Collections and proxies stand for their content.
-        if (o->externalizable && o->members.size() == 1 &&
-            (o->members[0].name == QLatin1String("source") ||
-             o->members[0].name == QLatin1String("object")))
-            return toVariantAt(o->members[0].value, depth + 1);
-        return membersToMap(o->members, o->dynamicMembers, depth);
-    }
-    case Type::VectorInt:
-    case Type::VectorUInt:
-    case Type::VectorDouble:
-    case Type::VectorObject:
-        return v.vector() ? valuesToList(v.vector()->items, depth) : QVariant();
-    case Type::Dictionary: {
-        QVariantMap map;
-        if (const Dictionary *d = v.dictionary()) {
-            for (const auto &[key, value] : d->entries)
-                map.insert(key.toVariant().toString(), toVariantAt(value, depth + 1));
+        case Type::Boolean:
+            return v.toBool();
+        case Type::Integer:
+            return v.toInt();
+        case Type::Double:
+            return v.toDouble();
+        case Type::String:
+        case Type::Xml:
+        case Type::XmlDocument:
+            return v.toString();
+        case Type::Date:
+            return v.toDateTime();
+        case Type::ByteArray:
+            return v.toByteArray();
+        default:
+            break;
         }
+        const std::shared_ptr<Complex> node = v.node();
+        if (!node)
+            return {};
+        const auto found = m_done.constFind(node.get());
+        if (found != m_done.cend())
+            return found.value();
+        if (m_open.contains(node.get()))
+            return {};
+        m_open.insert(node.get());
+        QVariant out = convertNode(v, depth);
+        m_open.remove(node.get());
+        m_done.insert(node.get(), out);
+        return out;
+    }
+
+private:
+    QVariant convertNode(const Value &v, int depth)
+    {
+        if (const Array *a = v.array()) {
+            if (a->associative.isEmpty())
+                return list(a->dense, depth);
+            QVariantMap map = members(a->associative, {}, depth);
+            for (qsizetype i = 0; i < a->dense.size(); ++i)
+                map.insert(QString::number(i), convert(a->dense[i], depth + 1));
+            return map;
+        }
+        if (const Object *o = v.object()) {
+            // Collections and proxies stand for their content.
+            if (o->externalizable && o->members.size() == 1 &&
+                (o->members[0].name == QLatin1String("source") ||
+                 o->members[0].name == QLatin1String("object")))
+                return convert(o->members[0].value, depth + 1);
+            return members(o->members, o->dynamicMembers, depth);
+        }
+        if (const Vector *vec = v.vector())
+            return list(vec->items, depth);
+        if (const Dictionary *d = v.dictionary()) {
+            QVariantMap map;
+            for (const auto &[key, value] : d->entries)
+                map.insert(convert(key, depth + 1).toString(), convert(value, depth + 1));
+            return map;
+        }
+        return {};
+    }
+
+    QVariantMap members(const QList<Member> &a, const QList<Member> &b, int depth)
+    {
+        QVariantMap map;
+        for (const auto &m : a)
+            map.insert(m.name, convert(m.value, depth + 1));
+        for (const auto &m : b)
+            map.insert(m.name, convert(m.value, depth + 1));
         return map;
     }
+
+    QVariantList list(const QList<Value> &values, int depth)
+    {
+        QVariantList out;
+        out.reserve(values.size());
+        for (const auto &v : values)
+            out.append(convert(v, depth + 1));
+        return out;
     }
-    return {};
-}
+
+    QHash<const Complex *, QVariant> m_done;
+    QSet<const Complex *> m_open;
+};
 
 Value fromVariantAt(const QVariant &v, int depth)
 {
@@ -307,7 +325,7 @@ QString Value::toString() const
     if (const QString *s = std::get_if<QString>(&m_data))
         return *s;
     if (m_type == Type::Xml || m_type == Type::XmlDocument) {
-        if (auto n = std::static_pointer_cast<XmlNode>(node()))
+        if (const auto *n = static_cast<const XmlNode *>(rawNode()))
             return n->text;
     }
     return {};
@@ -316,7 +334,7 @@ QString Value::toString() const
 QByteArray Value::toByteArray() const
 {
     if (m_type == Type::ByteArray) {
-        if (auto n = std::static_pointer_cast<BytesNode>(node()))
+        if (const auto *n = static_cast<const BytesNode *>(rawNode()))
             return n->bytes;
     }
     return {};
@@ -325,7 +343,7 @@ QByteArray Value::toByteArray() const
 double Value::dateMs() const
 {
     if (m_type == Type::Date) {
-        if (auto n = std::static_pointer_cast<DateNode>(node()))
+        if (const auto *n = static_cast<const DateNode *>(rawNode()))
             return n->ms;
     }
     return std::numeric_limits<double>::quiet_NaN();
@@ -349,9 +367,19 @@ std::shared_ptr<Complex> Value::node() const
     return {};
 }
 
+Complex *Value::rawNode() const
+{
+    if (const auto *p = std::get_if<std::shared_ptr<Complex>>(&m_data))
+        return p->get();
+    // A back-reference: the tree that holds it owns the node.
+    if (const auto *w = std::get_if<std::weak_ptr<Complex>>(&m_data))
+        return w->lock().get();
+    return nullptr;
+}
+
 const Object *Value::object() const
 {
-    return objectPtr().get();
+    return m_type == Type::Object ? static_cast<const Object *>(rawNode()) : nullptr;
 }
 
 std::shared_ptr<Object> Value::objectPtr() const
@@ -363,7 +391,7 @@ std::shared_ptr<Object> Value::objectPtr() const
 
 const Array *Value::array() const
 {
-    return arrayPtr().get();
+    return m_type == Type::Array ? static_cast<const Array *>(rawNode()) : nullptr;
 }
 
 std::shared_ptr<Array> Value::arrayPtr() const
@@ -375,20 +403,13 @@ std::shared_ptr<Array> Value::arrayPtr() const
 
 const Dictionary *Value::dictionary() const
 {
-    if (m_type != Type::Dictionary)
-        return nullptr;
-    return static_cast<const Dictionary *>(node().get());
+    return m_type == Type::Dictionary ? static_cast<const Dictionary *>(rawNode()) : nullptr;
 }
 
 const Vector *Value::vector() const
 {
-    if (!isVector(m_type))
-        return nullptr;
-    return static_cast<const Vector *>(node().get());
+    return isVector(m_type) ? static_cast<const Vector *>(rawNode()) : nullptr;
 }
-
-// The raw pointers above stay valid while this value holds its node strongly; a weak
-// back-reference lives only inside a tree whose root holds the node.
 
 Value Value::operator[](const QString &name) const
 {
@@ -419,15 +440,19 @@ QList<Value> Value::list() const
     if (const Vector *v = vector())
         return v->items;
     if (const Object *o = object()) {
-        if (o->externalizable && o->members.size() == 1)
-            return o->members[0].value.list();
+        // One level only: a collection may hold a reference to itself.
+        if (o->externalizable && o->members.size() == 1) {
+            const Value &content = o->members[0].value;
+            if (content.isArray() || content.vector())
+                return content.list();
+        }
     }
     return {};
 }
 
 QVariant Value::toVariant() const
 {
-    return toVariantAt(*this, 0);
+    return VariantWriter().convert(*this, 0);
 }
 
 Value Value::fromVariant(const QVariant &v)

@@ -107,13 +107,16 @@ public:
     QList<Value> list() const;
 
     // Plain Qt form: objects and associative arrays as QVariantMap, lists as QVariantList,
-    // dates as QDateTime (UTC), null/undefined as a null QVariant.
+    // dates as QDateTime (UTC), null/undefined as a null QVariant. A node shared by
+    // references is converted once; one that contains itself, or nesting beyond 256, is null.
     QVariant toVariant() const;
     // The reverse, for building replies: maps become anonymous sealed objects, lists dense
     // arrays, whole numbers that fit AMF 3 integers become integers.
     static Value fromVariant(const QVariant &v);
 
 private:
+    Complex *rawNode() const;
+
     Type m_type = Type::Undefined;
     std::variant<std::monostate, bool, qint32, double, QString, std::shared_ptr<Complex>,
                  std::weak_ptr<Complex>>

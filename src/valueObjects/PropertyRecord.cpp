@@ -61,6 +61,10 @@ void PropertyRecord::storeText(Text &field, const char *name, const Text &value)
 {
     if (field == value)
         return;
+    if (m_observers.isEmpty()) {
+        field = value;
+        return;
+    }
     const Text old = std::exchange(field, value);
     notify(name, fromText(old), fromText(field));
 }
@@ -69,6 +73,10 @@ void PropertyRecord::storeDate(Date &field, const char *name, const Date &value)
 {
     if (field == value) // the same object, or both none
         return;
+    if (m_observers.isEmpty()) {
+        field = value;
+        return;
+    }
     const Date old = std::exchange(field, value);
     notify(name, fromDate(old), fromDate(field));
 }

@@ -65,6 +65,7 @@ private slots:
     void handWrittenAmf3();
     void references();
     void cycleDecodesWithoutOwningItself();
+    void sharedGraphsStayBounded();
     void smallMessageSkipsUnknownFlags();
     void typedObjectsBecomeRecords();
     void amf0Values();
@@ -206,6 +207,34 @@ void TestAmfCodec::cycleDecodesWithoutOwningItself()
     QCOMPARE(v.node().use_count(), 2); // v and the local copy from node(), not the member
     // The encoder writes it back as a reference to itself.
     QCOMPARE(Encoder::encodeAmf3(v), wire(R"(0a 13 01 09 "self" 0a 00)"));
+}
+
+// References let a small input stand for a huge tree; walking it must stay bounded.
+void TestAmfCodec::sharedGraphsStayBounded()
+{
+    // A dictionary whose key is the dictionary itself, a collection holding itself.
+    const Value dict = decode3(wire("11 03 00 11 00 04 01"));
+    QCOMPARE(dict.type(), Type::Dictionary);
+    QCOMPARE(dict.toVariant().toMap().size(), 1);
+    const Value self = decode3(wire(R"(0a 07 43 "flex.messaging.io.ArrayCollection" 0a 00)"));
+    QVERIFY(self.list().isEmpty());
+    QVERIFY(!self.toVariant().isValid());
+
+    // 60 levels of arrays, each holding the level below twice (inline, then by reference):
+    // 2^60 paths through 60 nodes.
+    QByteArray bytes;
+    for (int i = 0; i < 60; ++i)
+        bytes += wire("09 05 01");
+    bytes += wire("04 01 04 01");
+    for (int level = 59; level >= 1; --level) {
+        bytes += '\x09';
+        bytes += char(level << 1);
+    }
+    const auto r = Decoder::decodeAmf3(bytes);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.value.toVariant().toList().size(), 2);
+    // The encoder writes each shared level once.
+    QCOMPARE(Encoder::encodeAmf3(r.value).size(), bytes.size());
 }
 
 void TestAmfCodec::smallMessageSkipsUnknownFlags()
