@@ -238,6 +238,7 @@ private slots:
                                           << "REID";
         QTest::newRow("another table") << "REID IN (SELECT REID FROM accounts)"
                                        << "REID";
+        QTest::newRow("another table, no column") << "EXISTS (SELECT 1 FROM deeds)" << "REID";
         QTest::newRow("schema") << "REID = (SELECT sql FROM sqlite_master)"
                                 << "REID";
         QTest::newRow("function") << "load_extension('libc.so.6') IS NULL"

@@ -1,13 +1,27 @@
 // Contract tests of the local county services: the shape of each reply over real HTTP.
 #include "CountyServer.h"
+#include "Decoder.h"
 #include "HttpClient.h"
 #include "MapCatalog.h"
+#include "StatePlane.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
 #include <QtTest>
+
+namespace {
+QString n(double v)
+{
+    return QString::number(v, 'f', 3);
+}
+QString box(const QRectF &r)
+{
+    return n(r.left()) + ',' + n(r.top()) + ',' + n(r.right()) + ',' + n(r.bottom());
+}
+} // namespace
 
 class TestCountyServices : public QObject
 {
@@ -186,6 +200,450 @@ private slots:
         QCOMPARE(http.get(path).body, http.get(path).body);
         QCOMPARE(http.get("/ArcGIS/rest/services/BaseMap/MapServer/tile/10/999999/3").status, 404);
         QCOMPARE(http.get("/ArcGIS/rest/services/BaseMap/MapServer/tile/99/0/0").status, 404);
+    }
+    void dynamicServicesDescribeTheirLayers()
+    {
+        const QJsonArray parcels =
+            http.get("/ArcGIS/rest/services/Parcels/MapServer/layers", {{"f", "json"}})
+                .json()
+                .object()
+                .value("layers")
+                .toArray();
+        QStringList types;
+        for (const QJsonValue &v : parcels)
+            types << v.toObject().value("type").toString();
+        QVERIFY(types.contains("Annotation Layer"));
+        QVERIFY(types.contains("Annotation Sublayer"));
+        QVERIFY(types.contains("Feature Layer"));
+
+        const QJsonObject root =
+            http.get("/ArcGIS/rest/services/Services/MapServer", {{"f", "json"}}).json().object();
+        const QJsonObject group = root.value("layers").toArray().first().toObject();
+        QCOMPARE(group.value("subLayerIds").toArray().size(), 3);
+        QCOMPARE(root.value("layers").toArray().last().toObject().value("subLayerIds").type(),
+                 QJsonValue::Null);
+
+        const QJsonObject plans =
+            http.get("/ArcGIS/rest/services/Services/MapServer/7", {{"f", "json"}}).json().object();
+        QCOMPARE(plans.value("name").toString(), QString("Development Plans"));
+        QStringList aliases;
+        for (const QJsonValue &f : plans.value("fields").toArray())
+            aliases << f.toObject().value("alias").toString();
+        QVERIFY(aliases.contains("CASE"));
+        QVERIFY(aliases.contains("CASE_YEAR"));
+        QCOMPARE(http.get("/ArcGIS/rest/services/Services/MapServer/99", {{"f", "json"}})
+                     .json()
+                     .object()
+                     .contains("error"),
+                 true);
+    }
+
+    void exportDrawsOnlyTheLayersShown()
+    {
+        const QRectF area = county().neighbourhoods.first().area;
+        const QString bbox = box(area);
+        auto exported = [&](const QString &layers) {
+            const QJsonObject meta =
+                http.get("/ArcGIS/rest/services/Parcels/MapServer/export", {{"bbox", bbox},
+                                                                            {"bboxSR", "2264"},
+                                                                            {"size", "400,300"},
+                                                                            {"format", "png32"},
+                                                                            {"transparent", "true"},
+                                                                            {"layers", layers},
+                                                                            {"f", "json"}})
+                    .json()
+                    .object();
+            if (meta.value("width").toInt() != 400)
+                return QImage();
+            const QUrl href(meta.value("href").toString());
+            return QImage::fromData(http.get(href.path()).body);
+        };
+        auto painted = [](const QImage &img) {
+            int n = 0;
+            for (int y = 0; y < img.height(); y += 3)
+                for (int x = 0; x < img.width(); x += 3)
+                    n += qAlpha(img.pixel(x, y)) > 0;
+            return n;
+        };
+        const QImage none = exported("show:-1");
+        QCOMPARE(none.size(), QSize(400, 300));
+        QCOMPARE(painted(none), 0);
+        QVERIFY(painted(exported("show:0")) > 100);
+        const auto direct = http.get("/ArcGIS/rest/services/Parcels/MapServer/export",
+                                     {{"bbox", bbox}, {"size", "5000,10"}});
+        QVERIFY(direct.json().object().contains("error"));
+    }
+
+    void identifyAnswersByAlias()
+    {
+        const County::Parcel &parcel = county().parcels[10];
+        const QPointF c = parcel.bounds.center();
+        const QRectF view(c - QPointF(500, 400), QSizeF(1000, 800));
+        const auto reply =
+            http.get("/ArcGIS/rest/services/Parcels/MapServer/Identify",
+                     {{"geometry",
+                       QString(R"({"x":%1,"y":%2})").arg(c.x(), 0, 'f', 3).arg(c.y(), 0, 'f', 3)},
+                      {"geometryType", "esriGeometryPoint"},
+                      {"sr", "2264"},
+                      {"mapExtent", box(view)},
+                      {"imageDisplay", "1000,800,96"},
+                      {"tolerance", "0"},
+                      {"layers", "visible:0"},
+                      {"returnGeometry", "false"},
+                      {"f", "json"}});
+        const QJsonArray results = reply.json().object().value("results").toArray();
+        QCOMPARE(results.size(), 1);
+        const QJsonObject r = results.first().toObject();
+        QCOMPARE(r.value("layerId").toInt(), 0);
+        QCOMPARE(r.value("displayFieldName").toString(), QString("PIN"));
+        QCOMPARE(r.value("attributes").toObject().value("PIN").toString(), parcel.pin);
+        QCOMPARE(r.value("attributes").toObject().value("Site Address").toString(),
+                 parcel.siteAddress);
+        QVERIFY(!r.contains("geometry"));
+
+        // A polygon over the parcel finds the services there on every layer asked for.
+        const QRectF b = parcel.bounds;
+        const QString ring =
+            QString(
+                R"({"rings":[[[%1,%2],[%1,%3],[%4,%3],[%4,%2],[%1,%2]]],"spatialReference":{"wkid":2264}})")
+                .arg(n(b.left()), n(b.top()), n(b.bottom()), n(b.right()));
+        const QJsonArray services = http.get("/ArcGIS/rest/services/Services/MapServer/identify",
+                                             {{"geometry", ring},
+                                              {"geometryType", "esriGeometryPolygon"},
+                                              {"sr", "2264"},
+                                              {"mapExtent", box(b)},
+                                              {"imageDisplay", "1,1,96"},
+                                              {"tolerance", "0"},
+                                              {"layers", "all"},
+                                              {"returnGeometry", "false"},
+                                              {"f", "json"}})
+                                        .json()
+                                        .object()
+                                        .value("results")
+                                        .toArray();
+        QSet<int> layers;
+        for (const QJsonValue &v : services) {
+            layers.insert(v.toObject().value("layerId").toInt());
+            QVERIFY(v.toObject().value("attributes").toObject().contains("Shape"));
+        }
+        QVERIFY(layers.contains(1) && layers.contains(4) && layers.contains(5) &&
+                layers.contains(6));
+        QVERIFY(!layers.contains(0)); // a group layer has no features
+
+        // A bare point, no tolerance: the districts that contain it.
+        const QJsonArray atPoint = http.get("/ArcGIS/rest/services/Services/MapServer/identify",
+                                            {{"geometry", n(c.x()) + "," + n(c.y())},
+                                             {"geometryType", "esriGeometryPoint"},
+                                             {"mapExtent", box(view)},
+                                             {"imageDisplay", "1000,800,96"},
+                                             {"tolerance", "0"},
+                                             {"layers", "all:4,5"},
+                                             {"f", "json"}})
+                                       .json()
+                                       .object()
+                                       .value("results")
+                                       .toArray();
+        QCOMPARE(atPoint.size(), 2);
+    }
+
+    void parcelLayerQueries()
+    {
+        const QString path = "/ArcGIS/rest/services/Parcels/MapServer/0/query";
+        const County::Parcel &parcel = county().parcels[25];
+        const QJsonObject byPin = http.get(path, {{"where", "PIN_NUM='" + parcel.pin + "'"},
+                                                  {"outFields", "PIN_NUM"},
+                                                  {"returnGeometry", "true"},
+                                                  {"f", "json"}})
+                                      .json()
+                                      .object();
+        const QJsonArray features = byPin.value("features").toArray();
+        QCOMPARE(features.size(), 1);
+        QCOMPARE(features[0].toObject().value("attributes").toObject().value("PIN_NUM").toString(),
+                 parcel.pin);
+        QCOMPARE(features[0]
+                     .toObject()
+                     .value("geometry")
+                     .toObject()
+                     .value("rings")
+                     .toArray()[0]
+                     .toArray()
+                     .size(),
+                 5);
+        QCOMPARE(byPin.value("spatialReference").toObject().value("wkid").toInt(), 2264);
+
+        const QPointF c = parcel.bounds.center();
+        const QJsonArray atPoint =
+            http.get(path,
+                     {{"where", ""},
+                      {"geometry",
+                       QString(R"({"x":%1,"y":%2})").arg(c.x(), 0, 'f', 2).arg(c.y(), 0, 'f', 2)},
+                      {"geometryType", "esriGeometryPoint"},
+                      {"inSR", "2264"},
+                      {"spatialRel", "esriSpatialRelIntersects"},
+                      {"outFields", "*"},
+                      {"f", "json"}})
+                .json()
+                .object()
+                .value("features")
+                .toArray();
+        QCOMPARE(atPoint.size(), 1);
+        QCOMPARE(atPoint[0].toObject().value("attributes").toObject().value("PIN_NUM").toString(),
+                 parcel.pin);
+
+        const auto amfReply = http.get(
+            path,
+            {{"where", "PIN_NUM='" + parcel.pin + "'"}, {"returnGeometry", "true"}, {"f", "amf"}});
+        QCOMPARE(amfReply.contentType, QByteArray("application/x-amf"));
+        const auto decoded = amf::Decoder::decodeAmf3(amfReply.body);
+        QVERIFY2(decoded.ok(), qPrintable(decoded.error));
+        const amf::Value feature = decoded.value["features"].at(0);
+        QCOMPARE(feature["attributes"]["PIN_NUM"].toString(), parcel.pin);
+        QCOMPARE(feature["geometry"]["rings"].at(0).list().size(), 5);
+
+        QCOMPARE(http.get(path, {{"where", "1=1"}, {"returnCountOnly", "true"}, {"f", "json"}})
+                     .json()
+                     .object()
+                     .value("count")
+                     .toInt(),
+                 int(county().parcels.size()));
+        // A plus sign sent as %2B stays a plus.
+        QCOMPARE(http.get(path, {{"where", QString("OBJECTID + 0 = %1").arg(parcel.objectId)},
+                                 {"returnCountOnly", "true"},
+                                 {"f", "json"}})
+                     .json()
+                     .object()
+                     .value("count")
+                     .toInt(),
+                 1);
+        // A where-clause reaching outside the parcel view is refused like the account search.
+        QVERIFY(
+            http.get(path, {{"where", "PIN_NUM IN (SELECT PIN_NUM FROM accounts)"}, {"f", "json"}})
+                .json()
+                .object()
+                .contains("error"));
+    }
+
+    void imageServiceCoverage()
+    {
+        const QString path = "/ArcGIS/rest/services/Orthos2013/ImageServer/query";
+        auto count = [&](const QRectF &r) {
+            return http
+                .get(path, {{"where", "1=1"},
+                            {"geometry", box(r)},
+                            {"geometryType", "esriGeometryEnvelope"},
+                            {"inSR", "2264"},
+                            {"spatialRel", "esriSpatialRelIntersects"},
+                            {"returnCountOnly", "true"},
+                            {"f", "json"}})
+                .json()
+                .object()
+                .value("count")
+                .toInt(-1);
+        };
+        const QRectF cover = county().newestImageryCoverage;
+        QVERIFY(count(QRectF(cover.center(), QSizeF(3000, 3000))) > 0);
+        QCOMPARE(
+            count(QRectF(QPointF(cover.right() + 5000, cover.center().y()), QSizeF(3000, 3000))),
+            0);
+        const auto image =
+            http.get("/ArcGIS/rest/services/Orthos2013/ImageServer/exportImage",
+                     {{"bbox", box(QRectF(QPointF(cover.right() - 2000, cover.top() + 1000),
+                                          QPointF(cover.right() + 2000, cover.top() + 5000)))},
+                      {"bboxSR", "2264"},
+                      {"size", "200,200"},
+                      {"format", "png"},
+                      {"f", "image"}});
+        const QImage img = QImage::fromData(image.body);
+        QCOMPARE(img.size(), QSize(200, 200));
+        QVERIFY(qAlpha(img.pixel(10, 100)) > 0);  // inside the flight
+        QCOMPARE(qAlpha(img.pixel(190, 100)), 0); // beyond it
+    }
+
+    void geometryServiceProjectsAndBuffers()
+    {
+        const QString base = "/arcgis/rest/services/Utilities/Geometry/GeometryServer/";
+        auto project = [&](double x, double y, int in, int out) {
+            const QJsonObject g =
+                http.get(
+                        base + "project",
+                        {{"geometries",
+                          QString(
+                              R"({"geometryType":"esriGeometryPoint","geometries":[{"x":%1,"y":%2}]})")
+                              .arg(x, 0, 'f', 10)
+                              .arg(y, 0, 'f', 10)},
+                         {"inSR", QString::number(in)},
+                         {"outSR", QString::number(out)},
+                         {"f", "json"}})
+                    .json()
+                    .object()
+                    .value("geometries")
+                    .toArray()
+                    .first()
+                    .toObject();
+            return QPointF(g.value("x").toDouble(), g.value("y").toDouble());
+        };
+        const QPointF origin = project(-79, 33.75, 4326, 2264);
+        QVERIFY(std::abs(origin.x() - 2000000.002616666) < 1e-6);
+        QVERIFY(std::abs(origin.y()) < 1e-6);
+        const QPointF p(2111000.5, 745000.25);
+        const QPointF ll = project(p.x(), p.y(), 2264, 4326);
+        QVERIFY(ll.x() > -80 && ll.x() < -77 && ll.y() > 34 && ll.y() < 37);
+        const QPointF back = StatePlane::fromLonLat(ll);
+        QVERIFY(std::abs(back.x() - p.x()) < 1e-3 && std::abs(back.y() - p.y()) < 1e-3);
+
+        const QRectF b = county().parcels[0].bounds;
+        const QString ring =
+            QString(
+                R"({"geometryType":"esriGeometryPolygon","geometries":[{"rings":[[[%1,%2],[%1,%3],[%4,%3],[%4,%2],[%1,%2]]]}]})")
+                .arg(n(b.left()), n(b.top()), n(b.bottom()), n(b.right()));
+        const QJsonArray rings = http.get(base + "buffer", {{"geometries", ring},
+                                                            {"inSR", "2264"},
+                                                            {"outSR", "2264"},
+                                                            {"bufferSR", "2264"},
+                                                            {"distances", "100"},
+                                                            {"unit", "9003"},
+                                                            {"unionResults", "false"},
+                                                            {"f", "json"}})
+                                     .json()
+                                     .object()
+                                     .value("geometries")
+                                     .toArray()
+                                     .first()
+                                     .toObject()
+                                     .value("rings")
+                                     .toArray();
+        QPolygonF buffered;
+        for (const QJsonValue &v : rings.first().toArray())
+            buffered << QPointF(v.toArray()[0].toDouble(), v.toArray()[1].toDouble());
+        const QRectF grown = buffered.boundingRect();
+        QVERIFY(std::abs(grown.left() - (b.left() - 100)) < 1 &&
+                std::abs(grown.right() - (b.right() + 100)) < 1);
+        QVERIFY(buffered.containsPoint(b.center(), Qt::OddEvenFill));
+        QVERIFY(
+            http.get(base + "project",
+                     {{"geometries", "1,2"}, {"inSR", "3857"}, {"outSR", "4326"}, {"f", "json"}})
+                .json()
+                .object()
+                .contains("error"));
+    }
+
+    void streetImageryNearStreetsOnly()
+    {
+        const County::Street &street = county().streets[2];
+        const QPointF onStreet = (street.line.first() + street.line.last()) / 2 + QPointF(10, 10);
+        const QPointF ll = StatePlane::toLonLat(onStreet);
+        const QJsonObject found =
+            http.get("/cbk",
+                     {{"output", "json"},
+                      {"ll", QString("%1,%2").arg(ll.y(), 0, 'f', 7).arg(ll.x(), 0, 'f', 7)}})
+                .json()
+                .object();
+        const QJsonObject location = found.value("Location").toObject();
+        QVERIFY(!location.value("panoId").toString().isEmpty());
+        QVERIFY(std::abs(location.value("lat").toString().toDouble() - ll.y()) < 0.001);
+        const QPointF far = StatePlane::toLonLat(County::MapExtent.topLeft() + QPointF(10, 10));
+        QCOMPARE(http.get("/cbk",
+                          {{"output", "json"}, {"ll", QString("%1,%2").arg(far.y()).arg(far.x())}})
+                     .body,
+                 QByteArray("{}"));
+        const auto viewer = http.get("/", {{"ll", "35.1,-78.9"},
+                                           {"panoid", location.value("panoId").toString()},
+                                           {"cbp", "12,0,,0,0"}});
+        QVERIFY(viewer.contentType.startsWith("text/html"));
+        QVERIFY(viewer.body.contains(location.value("panoId").toString().toUtf8()));
+    }
+
+    void countyPages()
+    {
+        const County::Account *owner = nullptr;
+        for (const County::Account &a : county().accounts)
+            if (!owner && a.owner.contains('\''))
+                owner = &a;
+        QVERIFY(owner);
+        const auto tax = http.get("/realestate/Account.asp", {{"id", owner->reid}});
+        QVERIFY(tax.contentType.startsWith("text/html"));
+        QVERIFY(tax.body.contains(owner->owner.toHtmlEscaped().toUtf8()));
+        QVERIFY(tax.body.contains("/realestate/Bill.asp?id=" + owner->reid.toUtf8()));
+        QCOMPARE(http.get("/realestate/Bill.asp", {{"id", owner->reid}}).status, 200);
+
+        int wide = 0, tall = 0;
+        for (int i = 0; i < 12 && i < county().photos.size(); ++i) {
+            const County::Photo &p = county().photos[i];
+            const QImage img = QImage::fromData(
+                http.get("/realestate/photos/mvideo/" + p.imageDir + "/" + p.imageName).body);
+            QVERIFY(!img.isNull());
+            (img.width() > img.height() ? wide : tall)++;
+        }
+        QVERIFY(wide > 0 && tall > 0);
+        QCOMPARE(http.get("/realestate/photos/mvideo/0000/none.jpg").status, 404);
+
+        const County::Deed *deed = nullptr;
+        for (const County::Deed &d : county().deeds)
+            if (!deed && !d.deedDocNum.isEmpty())
+                deed = &d;
+        QVERIFY(deed);
+        const auto pdf =
+            http.get("/tarnivel/pdfview.aspx", {{"RecordDate", ""}, {"docid", deed->deedDocNum}});
+        QCOMPARE(pdf.contentType, QByteArray("application/pdf"));
+        QVERIFY(pdf.body.startsWith("%PDF"));
+        QVERIFY(http.get("/tarnivel/pdfview.aspx", {{"RecordDate", ""}, {"docid", ""}})
+                    .contentType.startsWith("text/html"));
+    }
+
+    void faultsPerPath_data()
+    {
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("networkError");
+        QTest::addColumn<bool>("parses");
+        QTest::newRow("status") << "status:503" << 503 << true << false;
+        QTest::newRow("cut") << "cut" << 200 << true << false;
+        QTest::newRow("malformed") << "malformed" << 200 << false << false;
+        QTest::newRow("delay") << "delay:300" << 200 << false << true;
+    }
+    void faultsPerPath()
+    {
+        QFETCH(QString, spec);
+        QFETCH(int, status);
+        QFETCH(bool, networkError);
+        QFETCH(bool, parses);
+        CountyServer::Fault fault;
+        QVERIFY(CountyServer::parseFault(spec, &fault));
+        server->setFault("/php/android/GetStreets.php", fault);
+        QElapsedTimer timer;
+        timer.start();
+        const auto reply = http.get("/php/android/GetStreets.php", {{"text", "S"}});
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.error != QNetworkReply::NoError, networkError);
+        QCOMPARE(reply.json().isArray(), parses);
+        if (fault.delayMs)
+            QVERIFY(timer.elapsed() >= fault.delayMs);
+        // Other paths are untouched.
+        QCOMPARE(http.get("/probe").status, 200);
+    }
+
+    void faultsEndAndMatchPrefixes()
+    {
+        server->setFault("/ArcGIS/rest/services/BaseMap/MapServer/tile/*",
+                         {CountyServer::Fault::Status, 500, 0, 1});
+        const QString tile = "/ArcGIS/rest/services/BaseMap/MapServer/tile/0/0/0";
+        QCOMPARE(http.get(tile).status, 500);
+        QCOMPARE(http.get(tile).status, 200); // the fault was for one request
+        server->setFault("/probe", {CountyServer::Fault::NoAnswer});
+        const auto silent = http.get("/probe", {}, 500);
+        QCOMPARE(silent.status, 0);
+        server->clearFault("/probe");
+        QCOMPARE(http.get("/probe").status, 200);
+        QVERIFY(server->requestCount("/probe") >= 2);
+
+        CountyServer::Fault parsed;
+        QVERIFY(CountyServer::parseFault("status:404+delay:20*3", &parsed));
+        QCOMPARE(parsed.kind, CountyServer::Fault::Status);
+        QCOMPARE(parsed.status, 404);
+        QCOMPARE(parsed.delayMs, 20);
+        QCOMPARE(parsed.times, 3);
+        QVERIFY(!CountyServer::parseFault("explode", &parsed));
+        QVERIFY(!CountyServer::parseFault("status:abc", &parsed));
     }
 };
 

@@ -264,8 +264,7 @@ bool intersects(const Shape &search, const QPolygonF &feature, bool closed)
         return false;
     }
     const bool searchArea = search.type == Shape::Polygon || search.type == Shape::Envelope;
-    if (!search.bounds().adjusted(-1e-9, -1e-9, 1e-9, 1e-9).intersects(feature.boundingRect()) &&
-        !search.bounds().contains(feature.boundingRect().topLeft()))
+    if (!overlaps(search.bounds(), feature.boundingRect()))
         return false;
     // A vertex of one inside the other, or two edges crossing.
     if (searchArea)

@@ -123,12 +123,9 @@ HttpReply Services::billPage(const HttpRequest &req) const
 
 HttpReply Services::photo(const QString &dir, const QString &name)
 {
-    bool known = false;
-    for (const County::Photo &p : m_county.photos)
-        known = known || (p.imageDir == dir && p.imageName == name);
-    if (!known)
-        return HttpReply::notFound();
     const QString key = dir + '/' + name;
+    if (!m_photoPaths.contains(key))
+        return HttpReply::notFound();
     if (const QByteArray *cached = m_documents.object(key))
         return HttpReply::bytes(*cached, "image/jpeg");
     // Most photos are wider than tall; some are portraits.
@@ -178,10 +175,8 @@ HttpReply Services::photo(const QString &dir, const QString &name)
 HttpReply Services::deedDocument(const HttpRequest &req)
 {
     const QString docId = req.param("docid");
-    const County::Deed *deed = nullptr;
-    for (const County::Deed &d : m_county.deeds)
-        if (!docId.isEmpty() && (d.deedDocNum == docId || d.bomDocNum == docId))
-            deed = &d;
+    const auto found = m_deedByDocument.constFind(docId);
+    const County::Deed *deed = found == m_deedByDocument.cend() ? nullptr : &m_county.deeds[*found];
     if (!deed)
         return HttpReply::html(
             page(QStringLiteral("Document not found"),

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace MapCatalog;
@@ -214,8 +215,8 @@ QJsonValue attributeJson(const QVariant &v)
 
 } // namespace
 
-QList<Services::Feature> Services::features(const Service &svc, int layerId,
-                                            const QRectF &near) const
+QList<Services::Feature> Services::features(const Service &svc, int layerId, const QRectF *near,
+                                            const QSet<int> *objectIds) const
 {
     QList<Feature> out;
     const Layer *layer = svc.layer(layerId);
@@ -226,8 +227,18 @@ QList<Services::Feature> Services::features(const Service &svc, int layerId,
     const bool streets = (svc.name == "Parcels" && layerId == Centerlines) ||
                          (svc.name == "BaseMap" && layerId == 0);
     if (parcels) {
-        const QList<int> idx = near.isNull() ? [&] { QList<int> all; for (int i = 0; i < m_county.parcels.size(); ++i) all << i; return all; }()
-                                             : m_painter.parcelsIn(near);
+        QList<int> idx;
+        if (objectIds && !near) {
+            for (int id : *objectIds)
+                if (id >= 1 && id <= m_county.parcels.size())
+                    idx << id - 1;
+            std::sort(idx.begin(), idx.end());
+        } else if (near) {
+            idx = m_painter.parcelsIn(*near);
+        } else {
+            for (int i = 0; i < m_county.parcels.size(); ++i)
+                idx << i;
+        }
         for (int i : idx) {
             const County::Parcel &p = m_county.parcels[i];
             out << Feature{p.objectId,
@@ -243,7 +254,7 @@ QList<Services::Feature> Services::features(const Service &svc, int layerId,
         }
     } else if (streets) {
         for (const County::Street &s : m_county.streets) {
-            if (!near.isNull() && !s.line.boundingRect().adjusted(-1, -1, 1, 1).intersects(near))
+            if (near && !Geometry::overlaps(s.line.boundingRect(), *near))
                 continue;
             auto text = [](const QString &v) { return v.isNull() ? QVariant() : QVariant(v); };
             out << Feature{s.id + 1,
@@ -258,7 +269,7 @@ QList<Services::Feature> Services::features(const Service &svc, int layerId,
         }
     } else if (svc.name == "Services") {
         for (const County::ServiceFeature &f : m_county.serviceFeatures)
-            if (f.layerId == layerId && (near.isNull() || f.ring.boundingRect().intersects(near)))
+            if (f.layerId == layerId && (!near || Geometry::overlaps(f.ring.boundingRect(), *near)))
                 out << Feature{f.objectId, f.ring, true, f.attributes};
     }
     return out;
@@ -461,7 +472,8 @@ HttpReply Services::identify(const HttpRequest &req, const Service &svc)
     for (const Layer &layer : svc.layers) {
         if (!wanted.contains(layer.id) || layer.fields.isEmpty())
             continue;
-        const QList<Feature> candidates = features(svc, layer.id, shape.bounds());
+        const QRectF searchBounds = shape.bounds();
+        const QList<Feature> candidates = features(svc, layer.id, &searchBounds);
         bool any = false;
         for (const Feature &f : candidates) {
             if (!Geometry::intersects(shape, f.shape, f.closed))
@@ -529,8 +541,10 @@ HttpReply Services::query(const HttpRequest &req, const Service &svc, int layerI
             return restError(400, "Unable to complete operation.", {"Unknown inSR"});
     }
     QList<int> objectIds = readIds(req.param("objectIds"));
+    const QRectF searchBounds = shape.bounds();
     const QList<Feature> candidates =
-        features(svc, layerId, shape.isValid() ? shape.bounds() : QRectF());
+        features(svc, layerId, shape.isValid() ? &searchBounds : nullptr,
+                 filterByWhere ? &matching : nullptr);
     QList<const Feature *> found;
     for (const Feature &f : candidates) {
         if (filterByWhere && !matching.contains(f.objectId))
@@ -563,7 +577,9 @@ HttpReply Services::query(const HttpRequest &req, const Service &svc, int layerI
         bool take = outFieldsParam == "*";
         for (const QString &w : wanted)
             take = take || w.trimmed().compare(f.name, Qt::CaseInsensitive) == 0;
-        if (take || f.name == "OBJECTID")
+        // Without outFields: the object id and the display field.
+        if (take || f.name == "OBJECTID" ||
+            (outFieldsParam.isEmpty() && f.name == layer->displayField))
             outFields << f;
     }
     const bool returnGeometry =

@@ -17,6 +17,12 @@ Services::Services(const County::Data &county)
     std::sort(m_sortedStreets.begin(), m_sortedStreets.end());
     m_sortedStreets.erase(std::unique(m_sortedStreets.begin(), m_sortedStreets.end()),
                           m_sortedStreets.end());
+    for (const County::Photo &p : county.photos)
+        m_photoPaths.insert(p.imageDir + '/' + p.imageName);
+    for (int i = 0; i < county.deeds.size(); ++i)
+        for (const QString &doc : {county.deeds[i].deedDocNum, county.deeds[i].bomDocNum})
+            if (!doc.isEmpty())
+                m_deedByDocument.insert(doc, i);
 }
 
 Services::~Services() = default;

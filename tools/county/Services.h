@@ -8,6 +8,7 @@
 
 #include <QCache>
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 
@@ -64,12 +65,16 @@ private:
         bool closed = true;
         QVariantMap attributes;
     };
-    QList<Feature> features(const MapCatalog::Service &svc, int layerId, const QRectF &near) const;
+    // `near`: only features whose bounds may meet it; none: every feature.
+    QList<Feature> features(const MapCatalog::Service &svc, int layerId, const QRectF *near,
+                            const QSet<int> *objectIds = nullptr) const;
 
     const County::Data &m_county;
     CountyDatabase m_db;
     MapPainter m_painter;
     QStringList m_sortedStreets;
+    QSet<QString> m_photoPaths;           // "dir/name"
+    QHash<QString, int> m_deedByDocument; // deed and map document numbers
     QCache<QString, QByteArray> m_tiles;
     QCache<QString, QByteArray> m_outputs; // exported images handed out by href
     QCache<QString, QByteArray> m_documents;
