@@ -278,16 +278,31 @@ void SearchView::stopGeolocation()
 void SearchView::activated(bool returnedByPop)
 {
     Q_UNUSED(returnedByPop)
-    if (isPhone() && navigator() && platform()->orientation) {
-        platform()->orientation->setAutoOrients(false);
-        platform()->orientation->setToDefaultOrientation();
-    }
+    lockOrientation();
+}
+
+// The phone's first form is activated before the device state is known.
+void SearchView::deviceStateChange()
+{
+    if (isActive())
+        lockOrientation();
+}
+
+void SearchView::lockOrientation()
+{
+    if (m_orientationLocked || !isPhone() || !navigator() || !platform()->orientation)
+        return;
+    m_orientationLocked = true;
+    platform()->orientation->setAutoOrients(false);
+    platform()->orientation->setToDefaultOrientation();
 }
 
 void SearchView::deactivated()
 {
-    if (isPhone() && navigator() && platform()->orientation)
+    if (m_orientationLocked) {
+        m_orientationLocked = false;
         platform()->orientation->setAutoOrients(true);
+    }
     // A position that arrives after the form was left opens nothing.
     stopGeolocation();
 }

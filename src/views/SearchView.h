@@ -72,15 +72,18 @@ protected:
     void created() override;
     void activated(bool returnedByPop) override;
     void deactivated() override;
+    void deviceStateChange() override;
 
 private:
     void setStText(const QString &text);
     void applyCompletion(StreetCompletion::State before, const QStringList &rowsBefore);
     void stopGeolocation();
+    void lockOrientation();
 
     PropertyService *m_propertyService = nullptr;
     ServiceCall<ReaAccount> m_searchRealEstateAccountsResult;
     StreetCompletion m_completion;
     QPointer<GeolocationSource> m_geoLocation;
     QString m_stNum, m_st, m_owner, m_pin, m_reid;
+    bool m_orientationLocked = false;
 };
