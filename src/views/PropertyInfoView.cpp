@@ -47,10 +47,8 @@ void PropertyInfoView::created()
     m_optionsArray = optionItems(isPhone());
     emit optionsArrayChanged();
     if (content()) {
-        if (auto *list = content()->findChild<QQuickItem *>(QStringLiteral("optionsList"))) {
+        if (auto *list = content()->findChild<QQuickItem *>(QStringLiteral("optionsList")))
             m_optionsCallout->setContentItem(list);
-            list->setVisible(true);
-        }
     }
 }
 

@@ -102,7 +102,7 @@ Rectangle {
     // The options menu's list; the screen puts it into its drop-down.
     ListView {
         objectName: "optionsList"
-        visible: false
+        visible: root.view.optionsCallout.opened
         width: 220
         height: count * 48
         interactive: false

@@ -200,8 +200,8 @@ void TestSearchScreens::endToEnd()
         QVERIFY(!map->searchCallout()->isOpen());
     // One account opens its details at once, several show the list to pick from.
     auto *results = active<ResultsView>(accountNav(*h));
-    QVERIFY(results);
     if (model->resultAttributes()->count() > 1) {
+        QVERIFY(results);
         h->snapshot(tag + "results-address");
         const auto accounts = results->accountsModel();
         int pick = 0;
@@ -272,9 +272,11 @@ void TestSearchScreens::endToEnd()
         QCOMPARE(list->backLabel(), "Map");
     } else {
         // The map selects the parcel of the new PIN.
-        QTRY_VERIFY(model->selectedGraphic());
-        auto *g = qobject_cast<Graphic *>(model->selectedGraphic());
-        QTRY_COMPARE(g->attribute("PIN_NUM").toString(), tapped.pin);
+        auto selectedPin = [model] {
+            auto *g = qobject_cast<Graphic *>(model->selectedGraphic());
+            return g ? g->attribute("PIN_NUM").toString() : QString();
+        };
+        QTRY_COMPARE(selectedPin(), tapped.pin);
     }
     QTRY_VERIFY(!model->busyVisible());
     h->snapshot(tag + "details-pin");
