@@ -521,6 +521,14 @@ private slots:
         QVERIFY(std::abs(grown.left() - (b.left() - 100)) < 1 &&
                 std::abs(grown.right() - (b.right() + 100)) < 1);
         QVERIFY(buffered.containsPoint(b.center(), Qt::OddEvenFill));
+        for (const char *distance : {"nan", "-5", "inf"})
+            QVERIFY(http.get(base + "buffer", {{"geometries", ring},
+                                               {"inSR", "2264"},
+                                               {"distances", distance},
+                                               {"f", "json"}})
+                        .json()
+                        .object()
+                        .contains("error"));
         QVERIFY(
             http.get(base + "project",
                      {{"geometries", "1,2"}, {"inSR", "3857"}, {"outSR", "4326"}, {"f", "json"}})
