@@ -12,24 +12,15 @@ constexpr qint32 IntegerMin = -(1 << 28);
 constexpr qint32 IntegerMax = (1 << 28) - 1;
 constexpr quint32 U29Max = (1u << 29) - 1;
 
-bool isExternalMessage(const QString &cls)
+bool sameTraits(const QList<QString> &names, const Object &o)
 {
-    return cls == QLatin1String("DSK") || cls == QLatin1String("DSA") ||
-           cls == QLatin1String("DSC");
-}
-
-QString traitsKey(const Object &o)
-{
-    QString key = o.className;
-    key += QChar(o.dynamic ? u'd' : u's');
-    key += QChar(o.externalizable ? u'e' : u'-');
-    if (!o.externalizable) {
-        for (const auto &m : o.members) {
-            key += QChar(u'\x1');
-            key += m.name;
-        }
+    if (names.size() != o.members.size())
+        return false;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i] != o.members[i].name)
+            return false;
     }
-    return key;
+    return true;
 }
 
 } // namespace
@@ -46,6 +37,7 @@ void Encoder::resetTables()
     m_strings.clear();
     m_objects.clear();
     m_traits.clear();
+    m_traitsCount = 0;
     m_objects0.clear();
 }
 
@@ -92,10 +84,18 @@ void Encoder::u29(quint32 v)
     }
 }
 
-QByteArray Encoder::encodeText(const QString &text)
+qsizetype Encoder::textLength(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    qsizetype n = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        n += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    }
+    return n;
+}
+
+void Encoder::appendText(QByteArray &out, const QString &text)
+{
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80) {
@@ -109,6 +109,13 @@ QByteArray Encoder::encodeText(const QString &text)
             out.append(char(0x80 | (u & 0x3F)));
         }
     }
+}
+
+QByteArray Encoder::encodeText(const QString &text)
+{
+    QByteArray out;
+    out.reserve(textLength(text));
+    appendText(out, text);
     return out;
 }
 
@@ -125,9 +132,8 @@ void Encoder::string3(const QString &s)
     }
     const int index = int(m_strings.size());
     m_strings.insert(s, index);
-    const QByteArray bytes = encodeText(s);
-    u29((quint32(bytes.size()) << 1) | 1);
-    m_out.append(bytes);
+    u29((quint32(textLength(s)) << 1) | 1);
+    appendText(m_out, s);
 }
 
 void Encoder::utf8WithLength16(const QString &s)
@@ -292,12 +298,25 @@ void Encoder::writeAmf3(const Value &value)
 
 void Encoder::writeObject(const Object &o)
 {
-    const QString key = traitsKey(o);
-    const auto it = m_traits.constFind(key);
-    if (it != m_traits.cend()) {
-        u29((quint32(it.value()) << 2) | 1);
+    int known = -1;
+    QList<Traits> &sameClass = m_traits[o.className];
+    for (const Traits &t : std::as_const(sameClass)) {
+        if (t.dynamic == o.dynamic && t.externalizable == o.externalizable &&
+            (o.externalizable || sameTraits(t.members, o))) {
+            known = t.index;
+            break;
+        }
+    }
+    if (known >= 0) {
+        u29((quint32(known) << 2) | 1);
     } else {
-        m_traits.insert(key, int(m_traits.size()));
+        Traits t{o.dynamic, o.externalizable, {}, m_traitsCount++};
+        if (!o.externalizable) {
+            t.members.reserve(o.members.size());
+            for (const auto &m : o.members)
+                t.members.append(m.name);
+        }
+        sameClass.append(std::move(t));
         const quint32 count = o.externalizable ? 0 : quint32(o.members.size());
         u29((count << 4) | (o.dynamic ? 8 : 0) | (o.externalizable ? 4 : 0) | 3);
         string3(o.className);

@@ -35,6 +35,8 @@ public:
     static QByteArray encodePacket(const Packet &packet);
     // The text bytes Decoder::decodeText reads back.
     static QByteArray encodeText(const QString &text);
+    static qsizetype textLength(const QString &text);
+    static void appendText(QByteArray &out, const QString &text);
 
 private:
     void u8(quint8 v) { m_out.append(char(v)); }
@@ -57,7 +59,15 @@ private:
     QByteArray m_out;
     QHash<QString, int> m_strings;
     QHash<const Complex *, int> m_objects;
-    QHash<QString, int> m_traits;
+    struct Traits
+    {
+        bool dynamic;
+        bool externalizable;
+        QList<QString> members;
+        int index;
+    };
+    QHash<QString, QList<Traits>> m_traits; // by class name
+    int m_traitsCount = 0;
     QHash<const Complex *, int> m_objects0;
 };
 

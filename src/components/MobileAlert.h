@@ -43,4 +43,5 @@ private:
     QPointer<QQuickItem> m_parent;
     QPointer<QQuickItem> m_layer; // covers the app and takes every touch while open
     QPointer<QQuickItem> m_box;
+    QPointer<QQuickItem> m_look; // the layer, until the box itself goes
 };

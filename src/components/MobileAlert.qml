@@ -15,6 +15,7 @@ MouseArea {
         title: layer.alert.title
         windowState: "normalWithControlBar"
         content: Text {
+            objectName: "message"
             text: layer.alert.message
             color: "white"
             font.pixelSize: 17

@@ -105,6 +105,8 @@ protected:
     virtual bool backKeyPressed() { return false; }
     // After deviceState changed.
     virtual void deviceStateChange() {}
+    // The look: by default the file named after the class in the app's QML module.
+    virtual QUrl contentUrl() const;
 
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 

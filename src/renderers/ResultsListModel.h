@@ -13,7 +13,12 @@ class ResultsListModel : public QAbstractListModel
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
-    enum Role { OwnerRole = Qt::UserRole + 1, AddressRole, PinRole };
+    enum Role
+    {
+        OwnerRole = Qt::UserRole + 1,
+        AddressRole,
+        PinRole
+    };
 
     explicit ResultsListModel(QObject *parent = nullptr);
 

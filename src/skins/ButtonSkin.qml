@@ -23,14 +23,16 @@ Item {
     height: implicitHeight
     opacity: enabled ? 1 : 0.5
 
-    Image {
+    BorderImage {
         anchors.fill: parent
         source: Units.picture(button.backPicture)
+        border { left: 12; right: 12; top: 12; bottom: 12 }
         opacity: button.pictureOpacity
     }
-    Image {
+    BorderImage {
         anchors.fill: parent
         source: Units.picture(button.facePicture)
+        border { left: 12; right: 12; top: 12; bottom: 12 }
         opacity: button.pictureOpacity
     }
     Row {

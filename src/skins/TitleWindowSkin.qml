@@ -29,9 +29,10 @@ Item {
 
     onContentChanged: if (content) content.parent = contentArea
 
-    Image {
+    BorderImage {
         anchors.fill: parent
         source: Units.picture("titlewindow_frame")
+        border { left: 16; right: 16; top: 16; bottom: 16 }
         opacity: 0.85
     }
     Text {

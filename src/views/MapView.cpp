@@ -1,19 +1,636 @@
 #include "MapView.h"
 
+#include "CountyGps.h"
+#include "DynamicMapServiceLayer.h"
+#include "Geolocation.h"
+#include "Graphic.h"
+#include "GraphicsLayer.h"
+#include "ImageServiceLayer.h"
+#include "LayerList.h"
+#include "Map.h"
+#include "MapRequests.h"
+#include "MobileAlert.h"
 #include "Model.h"
+#include "ObservableList.h"
+#include "PictureMarkerSymbol.h"
+#include "Platform.h"
+#include "QueryTask.h"
+#include "Scheduler.h"
+#include "SimpleFillSymbol.h"
+#include "TiledMapServiceLayer.h"
+#include "Units.h"
+#include "ViewNavigator.h"
 #include "ViewRegistry.h"
+
+#include <QPainter>
+#include <QQuickWindow>
+
+#include <cmath>
+#include <numbers>
 
 TALVO_REGISTER_VIEW(MapView)
 
-MapView::MapView(QQuickItem *parent) : View(parent), m_searchCallout(new Callout(this))
+namespace {
+
+const SpatialReference kStatePlane(CountyGps::wkid);
+constexpr int kGpsIntervalMs = 6000;
+constexpr int kBackgroundDelayMs = 1000;
+constexpr int kPointLevel = 10;
+constexpr double kFeetPerMetre = 3.2808399;
+
+std::shared_ptr<const Symbol> outlineSymbol(QRgb color, double width)
+{
+    return std::make_shared<SimpleFillSymbol>(
+        SimpleFillSymbol::Style::Null, QColor(Qt::transparent),
+        SimpleFillSymbol::Outline{Qt::SolidLine, QColor(color), 1.0, width});
+}
+
+std::shared_ptr<const Symbol> highlightSymbol()
+{
+    static const auto symbol = outlineSymbol(0xFF0000, 3);
+    return symbol;
+}
+
+// The GPS position picture: a blue dot in a white ring, in the circle's colour.
+std::shared_ptr<const Symbol> positionSymbol()
+{
+    static const auto symbol = [] {
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 6));
+        p.setBrush(QColor(0x195CFF));
+        p.drawEllipse(QRectF(6, 6, 36, 36));
+        p.end();
+        return std::make_shared<PictureMarkerSymbol>(image, QSizeF(20, 20));
+    }();
+    return symbol;
+}
+
+QList<OptionItem> optionItems(const QStringList &labels)
+{
+    static const QHash<QString, QString> pictures{
+        {OptionsModel::selectProperty, QStringLiteral("select")},
+        {OptionsModel::identify, QStringLiteral("identify")},
+        {OptionsModel::streetview, QStringLiteral("streetview")},
+        {OptionsModel::toggleGps, QStringLiteral("gps")},
+        {OptionsModel::layers, QStringLiteral("layers")},
+        {OptionsModel::changeMap, QStringLiteral("maps")},
+    };
+    // The rows are drawn at 160-dpi sizes and scaled by the app: the largest variant stays
+    // sharp on every density class.
+    QList<OptionItem> items;
+    for (const QString &label : labels)
+        items.append({label, QUrl(Units::pictureFor(pictures.value(label), 320)), false});
+    return items;
+}
+
+Graphic *graphicOf(QObject *object)
+{
+    return qobject_cast<Graphic *>(object);
+}
+
+GraphicsLayer *graphicsLayerOf(QObject *object)
+{
+    return qobject_cast<GraphicsLayer *>(object);
+}
+
+} // namespace
+
+MapView::MapView(QQuickItem *parent)
+    : View(parent), m_searchCallout(new Callout(this)), m_optionsCallout(new Callout(this)),
+      m_mapToolsCallout(new Callout(this)), m_layersCallout(new Callout(this)),
+      m_baseMapsCallout(new Callout(this)),
+      m_optionsArray(
+          new OptionsModel(optionItems({OptionsModel::selectProperty, OptionsModel::identify,
+                                        OptionsModel::streetview, OptionsModel::toggleGps,
+                                        OptionsModel::layers, OptionsModel::changeMap}),
+                           this)),
+      m_mapToolsArray(
+          new OptionsModel(optionItems({OptionsModel::selectProperty, OptionsModel::identify,
+                                        OptionsModel::streetview, OptionsModel::toggleGps}),
+                           this)),
+      m_map(new Map(this)), m_layers(new LayerList(this))
 {
     m_searchCallout->setViewClass(QStringLiteral("SearchView"));
     m_searchCallout->setContentWidth(380);
     m_searchCallout->setContentHeight(460);
+    m_baseMapsCallout->setViewClass(QStringLiteral("BaseMapsView"));
+    m_baseMapsCallout->setContentWidth(320);
+    m_baseMapsCallout->setContentHeight(360);
+    m_map->setLayers(m_layers);
+    // The map must not draw over the other pane.
+    m_map->setClip(true);
+    connect(m_map, &Map::mapClicked, this, &MapView::map_clickHandler);
+    connect(m_map, &Map::loadedChanged, this, [this] {
+        if (m_map->isLoaded())
+            Model::getInstance()->setMap(m_map);
+    });
 }
+
+MapView::~MapView()
+{
+    if (m_geolocation)
+        m_geolocation->stop();
+    Model *model = Model::getInstance();
+    if (model->map() == m_map)
+        model->setMap(nullptr);
+}
+
+// ---- Creation and the layer list ----
 
 void MapView::created()
 {
-    setTitle(QStringLiteral("TALVO Mobile"));
-    Model::getInstance()->setMapView(this);
+    setTitle(isTablet() ? QStringLiteral("TALVO Mobile") : QStringLiteral("Map"));
+    placeMap();
+    setUpPanels();
+    m_backgroundTimer = platform()->scheduler->createTimer(this);
+    m_backgroundTimer->setSingleShot(true);
+    connect(m_backgroundTimer, &Timer::timeout, this, &MapView::backgroundTimer_timerHandler);
+
+    Model *model = Model::getInstance();
+    // This screen shows the one list of the run: the layers built so far and every one
+    // appended later.
+    ObservableList *mapLayers = model->mapLayers();
+    mirrorLayers(0, mapLayers->count());
+    connect(mapLayers, &ObservableList::appended, this, &MapView::mirrorLayers);
+
+    model->setMapView(this);
+    model->setMap(m_map);
+    if (mapLayers->isEmpty() && model->layersJson())
+        CreateMap(*model->layersJson());
+}
+
+void MapView::placeMap()
+{
+    QQuickItem *area =
+        content() ? content()->findChild<QQuickItem *>(QStringLiteral("mapArea")) : nullptr;
+    QQuickItem *host = area ? area : this;
+    m_map->setParentItem(host);
+    auto fit = [this, host] { m_map->setSize(host->size()); };
+    connect(host, &QQuickItem::widthChanged, m_map, fit);
+    connect(host, &QQuickItem::heightChanged, m_map, fit);
+    fit();
+}
+
+void MapView::setUpPanels()
+{
+    auto panel = [this](const char *name) {
+        return content() ? content()->property(name).value<QQuickItem *>() : nullptr;
+    };
+    auto hold = [](Callout *callout, QQuickItem *item) {
+        callout->setContentItem(item);
+        callout->setContentWidth(item->implicitWidth());
+        callout->setContentHeight(item->implicitHeight());
+    };
+    if (QQuickItem *list = panel("optionsPanel"))
+        hold(m_optionsCallout, list);
+    if (QQuickItem *list = panel("mapToolsPanel"))
+        hold(m_mapToolsCallout, list);
+    QQuickItem *layersPanel = panel("layersPanel");
+    if (!layersPanel)
+        return;
+    hold(m_layersCallout, layersPanel);
+    QQuickItem *area = layersPanel->findChild<QQuickItem *>(QStringLiteral("layersNavArea"));
+    m_layersVn = new ViewNavigator(area ? area : layersPanel);
+    auto fit = [this, host = m_layersVn->parentItem()] { m_layersVn->setSize(host->size()); };
+    connect(m_layersVn->parentItem(), &QQuickItem::widthChanged, m_layersVn, fit);
+    connect(m_layersVn->parentItem(), &QQuickItem::heightChanged, m_layersVn, fit);
+    fit();
+    m_layersVn->setContext(context());
+    m_layersVn->setFirstView(QStringLiteral("LayersView"));
+}
+
+void MapView::mirrorLayers(int first, int count)
+{
+    const ObservableList *mapLayers = Model::getInstance()->mapLayers();
+    for (int i = first; i < first + count; ++i) {
+        if (auto *layer = qobject_cast<Layer *>(mapLayers->valueAt<QObject *>(i)))
+            m_layers->append(layer);
+    }
+}
+
+void MapView::appendLayer(Layer *layer)
+{
+    Model::getInstance()->mapLayers()->appendValue(static_cast<QObject *>(layer));
+}
+
+void MapView::CreateMap(const QJsonObject &config)
+{
+    if (config.isEmpty() || !Model::getInstance()->mapLayers()->isEmpty())
+        return;
+    m_config = LayerConfig(config);
+    addBaseMap();
+}
+
+void MapView::addBaseMap()
+{
+    const std::optional<LayerSpec> &spec = m_config.baseLayer();
+    if (!spec)
+        return;
+    ObservableList *mapLayers = Model::getInstance()->mapLayers();
+    // The layers belong to the run, not to the screen that happened to build them.
+    auto *base = new TiledMapServiceLayer(QUrl(spec->url), platform()->network, mapLayers);
+    base->setId(spec->id);
+    base->setName(spec->name);
+    base->setVisible(spec->visible);
+    m_baseLayer = base;
+    connect(base, &Layer::loadedChanged, this, &MapView::baseLoaded);
+    appendLayer(base);
+}
+
+void MapView::baseLoaded()
+{
+    if (!m_baseLayer || !m_baseLayer->isLoaded())
+        return;
+    m_baseLayer->disconnect(this);
+    m_baseLayer = nullptr;
+    const QRectF extent = Model::getInstance()->mapExtent();
+    m_map->setExtent(Extent(extent.left(), extent.top(), extent.right(), extent.bottom(),
+                            SpatialReference(Model::kMapExtentWkid)));
+    addImageLayers();
+}
+
+void MapView::addImageLayers()
+{
+    ObservableList *mapLayers = Model::getInstance()->mapLayers();
+    for (const LayerSpec &spec : m_config.imageLayers()) {
+        Layer *layer = nullptr;
+        if (spec.kind == LayerSpec::Kind::Tiled)
+            layer = new TiledMapServiceLayer(QUrl(spec.url), platform()->network, mapLayers);
+        else
+            layer = new ImageServiceLayer(QUrl(spec.url), platform()->network, mapLayers);
+        layer->setId(spec.id);
+        layer->setName(spec.name);
+        layer->setVisible(spec.visible);
+        appendLayer(layer);
+    }
+    addOpLayers();
+}
+
+void MapView::addOpLayers()
+{
+    ObservableList *mapLayers = Model::getInstance()->mapLayers();
+    for (const LayerSpec &spec : m_config.operationalLayers()) {
+        Layer *layer = nullptr;
+        switch (spec.kind) {
+        case LayerSpec::Kind::Dynamic: {
+            auto *dynamic =
+                new DynamicMapServiceLayer(QUrl(spec.url), platform()->network, mapLayers);
+            if (spec.visibleLayers)
+                dynamic->setVisibleLayers(*spec.visibleLayers);
+            layer = dynamic;
+            break;
+        }
+        case LayerSpec::Kind::Tiled:
+            layer = new TiledMapServiceLayer(QUrl(spec.url), platform()->network, mapLayers);
+            break;
+        case LayerSpec::Kind::Image:
+            layer = new ImageServiceLayer(QUrl(spec.url), platform()->network, mapLayers);
+            break;
+        }
+        layer->setId(spec.id);
+        layer->setName(spec.name);
+        layer->setVisible(spec.visible);
+        layer->setOpacity(spec.opacity);
+        appendLayer(layer);
+    }
+    addGLayers();
+}
+
+void MapView::addGLayers()
+{
+    Model *model = Model::getInstance();
+    ObservableList *mapLayers = model->mapLayers();
+    auto *propGl = new GraphicsLayer(mapLayers);
+    propGl->setId(QStringLiteral("propGl"));
+    model->setPropGl(propGl);
+    appendLayer(propGl);
+
+    auto *gpsGl = new GraphicsLayer(mapLayers);
+    gpsGl->setId(QStringLiteral("gpsGl"));
+    auto marker = std::make_shared<Graphic>(Geometry(), QVariantMap(), positionSymbol());
+    auto circle = std::make_shared<Graphic>(Geometry(), QVariantMap(), outlineSymbol(0x195CFF, 2));
+    gpsGl->add(marker);
+    gpsGl->add(circle);
+    model->setGpsGraphic(marker.get());
+    model->setGpsBuffGraphic(circle.get());
+    model->setGpsGl(gpsGl);
+    appendLayer(gpsGl);
+    m_config = LayerConfig();
+}
+
+// ---- Activation ----
+
+void MapView::activated(bool returnedByPop)
+{
+    Model *model = Model::getInstance();
+    if (model->gpsOn() && model->pin().isEmpty())
+        turnGpsOn();
+    else
+        model->setGpsOn(false);
+    startWatchingApp();
+    if (!model->pin().isEmpty() && !returnedByPop)
+        executeQuery();
+
+    const QVariant point = handOver().value(QStringLiteral("point"));
+    if (point.isValid()) {
+        MapPoint center;
+        if (point.canConvert<MapPoint>())
+            center = point.value<MapPoint>();
+        else
+            center = MapPoint(point.toPointF().x(), point.toPointF().y(), kStatePlane);
+        m_map->centerAt(center);
+        m_map->setLevel(kPointLevel);
+        removeHandOver(QStringLiteral("point"));
+    }
+}
+
+void MapView::deactivated()
+{
+    stopWatchingApp();
+    turnGpsOff();
+}
+
+// ---- Controls ----
+
+void MapView::optionsList_changeHandler(OptionsModel *list, int row)
+{
+    if (!list || row < 0 || row >= list->rowCount())
+        return;
+    (list == m_optionsArray ? m_optionsCallout : m_mapToolsCallout)->close();
+    const QString label = list->at(row).label;
+    if (OptionsModel::isMapClickTool(label)) {
+        setArmedTool(list->chooseTool(row));
+    } else if (label == OptionsModel::toggleGps) {
+        gpsButton_clickHandler();
+    } else if (label == OptionsModel::layers) {
+        if (navigator())
+            navigator()->pushView(QStringLiteral("LayersView"));
+    } else if (label == OptionsModel::changeMap) {
+        if (navigator())
+            navigator()->pushView(QStringLiteral("BaseMapsView"));
+    }
+}
+
+void MapView::setArmedTool(const QString &tool)
+{
+    if (m_armedTool == tool)
+        return;
+    m_armedTool = tool;
+    emit armedToolChanged();
+}
+
+void MapView::backButton_clickHandler()
+{
+    if (!navigator())
+        return;
+    const QString from = handOver().value(QStringLiteral("from")).toString();
+    if (from == QLatin1String("search"))
+        navigator()->pushView(QStringLiteral("SearchView"), {}, ViewNavigator::SlideRight);
+    else if (from == QLatin1String("info"))
+        navigator()->pushView(QStringLiteral("PropertyInfoView"), {}, ViewNavigator::SlideRight);
+}
+
+void MapView::searchButton_clickHandler()
+{
+    if (navigator())
+        navigator()->pushView(QStringLiteral("SearchView"));
+}
+
+void MapView::layersButton_clickHandler()
+{
+    m_layersCallout->open();
+}
+
+void MapView::layersBackButton_clickHandler()
+{
+    if (m_layersVn)
+        m_layersVn->popView();
+}
+
+// ---- Parcel selection ----
+
+void MapView::executeQuery()
+{
+    Query query;
+    query.where = QStringLiteral("PIN_NUM = '%1'")
+                      .arg(QString(Model::getInstance()->pin())
+                               .replace(QLatin1Char('\''), QLatin1String("''")));
+    runParcelQuery(query, false);
+}
+
+void MapView::map_clickHandler(const MapPoint &point)
+{
+    // Identify and street imagery answer taps through their own tools.
+    if (m_armedTool != OptionsModel::selectProperty)
+        return;
+    Query query;
+    query.geometry = MapPoint(point.x(), point.y(), kStatePlane);
+    runParcelQuery(query, true);
+}
+
+void MapView::runParcelQuery(const Query &base, bool tapped)
+{
+    Query query = base;
+    query.outFields = {QStringLiteral("*")};
+    query.returnGeometry = true;
+    query.outSpatialReference = kStatePlane;
+    const QUrl layer = MapRequests::appendPath(
+        platform()->settings.mapServer, QStringLiteral("ArcGIS/rest/services/Parcels/MapServer/0"));
+    auto *task = new QueryTask(layer, platform()->network, this);
+    Pending<FeatureSet> *pending = task->execute(query);
+    // Each reply is handled as the kind of request that it answers; a failure changes nothing.
+    connect(pending, &PendingResult::completed, this,
+            [this, pending, tapped] { qt_executeCompleteHandler(pending->result(), tapped); });
+    connect(pending, &QObject::destroyed, task, &QObject::deleteLater);
+}
+
+void MapView::qt_executeCompleteHandler(const FeatureSet &features, bool tapped)
+{
+    Model *model = Model::getInstance();
+    GraphicsLayer *propGl = graphicsLayerOf(model->propGl());
+    if (!propGl)
+        return;
+    propGl->clear();
+    if (features.features.isEmpty())
+        return;
+    const Feature &parcel = features.features.first();
+
+    // The selection is owned by the highlight layer and lives while it is Model's selected
+    // parcel: clearing the layer must not take Model.selectedGraphic with it.
+    auto *selected = new Graphic(parcel.geometry, parcel.attributes, highlightSymbol(), propGl);
+    QObject *previous = model->selectedGraphic();
+    model->setSelectedGraphic(selected);
+    if (previous && previous->parent() == propGl)
+        previous->deleteLater();
+    propGl->add(std::shared_ptr<Graphic>(selected, [](Graphic *) {}));
+
+    const Extent parcelExtent = parcel.geometry.extent();
+    m_map->setExtent(parcelExtent);
+    const Extent shown = m_map->extent();
+    if (shown.isValid() &&
+        (parcelExtent.width() > shown.width() || parcelExtent.height() > shown.height()))
+        m_map->setLevel(m_map->level() - 1);
+
+    if (tapped) {
+        if (View *search = model->searchView()) {
+            QMetaObject::invokeMethod(search, "pinSearch",
+                                      Q_ARG(QString, parcel.attributes.value("PIN_NUM").toString()),
+                                      Q_ARG(bool, true));
+        }
+    }
+}
+
+// ---- GPS ----
+
+MapPoint MapView::ddToSp(const MapPoint &lonLat)
+{
+    const QPointF p = CountyGps::ddToSp(lonLat.toPointF());
+    return MapPoint(p.x(), p.y(), kStatePlane);
+}
+
+void MapView::gpsButton_clickHandler()
+{
+    Model *model = Model::getInstance();
+    if (model->gpsOn()) {
+        model->setGpsOn(false);
+        turnGpsOff();
+    } else {
+        model->setGpsOn(true);
+        turnGpsOn();
+    }
+}
+
+void MapView::turnGpsOn()
+{
+    Geolocation *geolocation = platform()->geolocation;
+    if (!geolocation || !geolocation->isSupported())
+        return;
+    if (!m_geolocation)
+        m_geolocation = geolocation->createSource(this);
+    if (!m_geolocation || m_listening)
+        return;
+    m_listening = true;
+    connect(m_geolocation, &GeolocationSource::updated, this, &MapView::geolocationUpdateHandler);
+    m_geolocation->start(kGpsIntervalMs);
+}
+
+void MapView::turnGpsOff()
+{
+    if (!m_geolocation)
+        return;
+    Model *model = Model::getInstance();
+    if (Graphic *marker = graphicOf(model->gpsGraphic()))
+        marker->setGeometry(Geometry());
+    if (Graphic *circle = graphicOf(model->gpsBuffGraphic()))
+        circle->setGeometry(Geometry());
+    m_geolocation->stop();
+    disconnect(m_geolocation, &GeolocationSource::updated, this,
+               &MapView::geolocationUpdateHandler);
+    m_listening = false;
+}
+
+void MapView::geolocationUpdateHandler(const GeoFix &fix)
+{
+    const MapPoint p = ddToSp(MapPoint(fix.longitude, fix.latitude));
+    if (!CountyGps::insideCounty(p.toPointF())) {
+        turnGpsOff();
+        auto *alert = new MobileAlert(this);
+        alert->setMessage(QStringLiteral("You are located outside of Tarv County."));
+        alert->show(this, true, QStringLiteral("Outside County"));
+        return;
+    }
+    Graphic *marker = graphicOf(Model::getInstance()->gpsGraphic());
+    if (!marker)
+        return;
+    if (marker->geometry().isNull()) {
+        marker->setGeometry(p);
+        m_map->centerAt(p);
+        m_map->setLevel(kPointLevel);
+    } else {
+        marker->setGeometry(p);
+    }
+    const Extent shown = m_map->extent();
+    if (shown.isValid() && !shown.contains(p))
+        m_map->centerAt(p);
+    addCircle(p, fix.horizontalAccuracy * kFeetPerMetre);
+}
+
+QList<QPointF> MapView::circleRing(const MapPoint &center, double radius)
+{
+    QList<QPointF> ring;
+    ring.reserve(23);
+    for (int k = 1; k <= 22; ++k) {
+        const double a = k * (360.0 / 40.0) * std::numbers::pi / 100.0;
+        ring.append({center.x() + radius * std::cos(a), center.y() + radius * std::sin(a)});
+    }
+    ring.append(ring.first());
+    return ring;
+}
+
+void MapView::addCircle(const MapPoint &center, double radius)
+{
+    if (Graphic *circle = graphicOf(Model::getInstance()->gpsBuffGraphic()))
+        circle->setGeometry(Polygon({circleRing(center, radius)}, kStatePlane));
+}
+
+// ---- The app in the background ----
+
+void MapView::startWatchingApp()
+{
+    AppLifecycle *lifecycle = platform()->lifecycle;
+    if (m_watchingApp || !lifecycle)
+        return;
+    m_watchingApp = true;
+    connect(lifecycle, &AppLifecycle::activeChanged, this, &MapView::app_activeChangeHandler);
+}
+
+void MapView::stopWatchingApp()
+{
+    if (!m_watchingApp)
+        return;
+    m_watchingApp = false;
+    disconnect(platform()->lifecycle, &AppLifecycle::activeChanged, this,
+               &MapView::app_activeChangeHandler);
+    m_backgroundTimer->stop();
+    m_stoppedInBackground = false;
+}
+
+void MapView::app_activeChangeHandler(bool active)
+{
+    if (!active) {
+        if (!isOnStage())
+            return;
+        m_stageHeightAtDeactivate = stageHeight();
+        m_backgroundTimer->start(kBackgroundDelayMs);
+        return;
+    }
+    // Back within the second: the pending check no longer applies.
+    m_backgroundTimer->stop();
+    if (!m_stoppedInBackground)
+        return;
+    m_stoppedInBackground = false;
+    if (Model::getInstance()->gpsOn())
+        turnGpsOn();
+}
+
+void MapView::backgroundTimer_timerHandler()
+{
+    // A changed stage height means a rotation or a keyboard, not the background.
+    if (!isOnStage() || stageHeight() != m_stageHeightAtDeactivate)
+        return;
+    turnGpsOff();
+    m_stoppedInBackground = true;
+}
+
+bool MapView::isOnStage() const
+{
+    return window() && isVisible();
+}
+
+double MapView::stageHeight() const
+{
+    return window() ? window()->height() : 0;
 }

@@ -1,25 +1,141 @@
 #pragma once
 
 #include "Callout.h"
+#include "FeatureSet.h"
+#include "LayerConfig.h"
+#include "LayerList.h"
+#include "MapPoint.h"
+#include "OptionsModel.h"
+#include "Query.h"
 #include "View.h"
+#include "ViewNavigator.h"
 
 #include <QJsonObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
-// The map screen: the right pane's screen on tablets, a screen of the stack on phones.
+class GeolocationSource;
+class Graphic;
+class Layer;
+class Map;
+class ObservableList;
+class Timer;
+struct GeoFix;
+
+// The map screen: the map built from the layer configuration, the option lists with their
+// map-click tools, the parcel selection and GPS tracking. On tablets the right pane's screen,
+// on phones one screen of the stack (every push makes a new one; all show Model.mapLayers).
 class MapView : public View
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("Map.h")
     Q_PROPERTY(Callout *searchCallout READ searchCallout CONSTANT)
+    Q_PROPERTY(Callout *optionsCallout READ optionsCallout CONSTANT)
+    Q_PROPERTY(Callout *mapToolsCallout READ mapToolsCallout CONSTANT)
+    Q_PROPERTY(Callout *layersCallout READ layersCallout CONSTANT)
+    Q_PROPERTY(Callout *baseMapsCallout READ baseMapsCallout CONSTANT)
+    Q_PROPERTY(OptionsModel *optionsArray READ optionsArray CONSTANT)
+    Q_PROPERTY(OptionsModel *mapToolsArray READ mapToolsArray CONSTANT)
+    Q_PROPERTY(QString armedTool READ armedTool NOTIFY armedToolChanged)
+
 public:
     Q_INVOKABLE explicit MapView(QQuickItem *parent = nullptr);
+    ~MapView() override;
+
+    // Builds Model.mapLayers from the decoded layer configuration: the base layer now, the rest
+    // once it has loaded. Nothing without a configuration or when the list is already built.
+    Q_INVOKABLE void CreateMap(const QJsonObject &config);
+    // Selects the parcel of Model.pin; the reply arrives later.
+    Q_INVOKABLE void executeQuery();
+
+    // Longitude/latitude in degrees to state-plane feet (spatial reference 2264).
+    static MapPoint ddToSp(const MapPoint &lonLat);
+    // The accuracy circle's ring around center: 22 points 16.2 degrees apart, then the first.
+    static QList<QPointF> circleRing(const MapPoint &center, double radius);
 
     // The tablet search drop-down, holding the search form.
     Callout *searchCallout() const { return m_searchCallout; }
+    Callout *optionsCallout() const { return m_optionsCallout; }
+    Callout *mapToolsCallout() const { return m_mapToolsCallout; }
+    Callout *layersCallout() const { return m_layersCallout; }
+    Callout *baseMapsCallout() const { return m_baseMapsCallout; }
+    OptionsModel *optionsArray() const { return m_optionsArray; }
+    OptionsModel *mapToolsArray() const { return m_mapToolsArray; }
+    // The map-click tool that acts on a tap ("Select Property", "Identify", "Streetview"), or
+    // empty.
+    QString armedTool() const { return m_armedTool; }
+    Map *map() const { return m_map; }
+    // The tablet layers panel's own navigator; created with the panel.
+    ViewNavigator *layersVn() const { return m_layersVn; }
+
+    // One handler for both option lists: list is optionsArray or mapToolsArray.
+    Q_INVOKABLE void optionsList_changeHandler(OptionsModel *list, int row);
+    Q_INVOKABLE void backButton_clickHandler();
+    Q_INVOKABLE void searchButton_clickHandler();
+    Q_INVOKABLE void layersButton_clickHandler();
+    Q_INVOKABLE void layersBackButton_clickHandler();
+
+    void turnGpsOn();
+    void turnGpsOff();
+    void gpsButton_clickHandler();
+    void geolocationUpdateHandler(const GeoFix &fix);
+    void addCircle(const MapPoint &center, double radius);
+
+signals:
+    void armedToolChanged();
 
 protected:
     void created() override;
+    void activated(bool returnedByPop) override;
+    void deactivated() override;
 
 private:
+    void addBaseMap();
+    void baseLoaded();
+    void addImageLayers();
+    void addOpLayers();
+    void addGLayers();
+    void appendLayer(Layer *layer);
+    void mirrorLayers(int first, int count);
+
+    void map_clickHandler(const MapPoint &point);
+    void runParcelQuery(const Query &query, bool tapped);
+    void qt_executeCompleteHandler(const FeatureSet &features, bool tapped);
+
+    void placeMap();
+    void setUpPanels();
+    void setArmedTool(const QString &tool);
+
+    void startWatchingApp();
+    void stopWatchingApp();
+    void app_activeChangeHandler(bool active);
+    void backgroundTimer_timerHandler();
+    bool isOnStage() const;
+    double stageHeight() const;
+
     Callout *m_searchCallout;
+    Callout *m_optionsCallout;
+    Callout *m_mapToolsCallout;
+    Callout *m_layersCallout;
+    Callout *m_baseMapsCallout;
+    OptionsModel *m_optionsArray;
+    OptionsModel *m_mapToolsArray;
+    QString m_armedTool;
+
+    Map *m_map;
+    LayerList *m_layers;
+    QPointer<ViewNavigator> m_layersVn;
+
+    // Held while the map is being built.
+    LayerConfig m_config;
+    QPointer<Layer> m_baseLayer;
+
+    QPointer<GeolocationSource> m_geolocation;
+    bool m_listening = false;
+
+    bool m_watchingApp = false;
+    bool m_stoppedInBackground = false;
+    double m_stageHeightAtDeactivate = 0;
+    Timer *m_backgroundTimer = nullptr;
 };

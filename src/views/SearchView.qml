@@ -3,11 +3,19 @@ import QtQuick.Controls.Basic
 import Talvo
 import Talvo.Platform
 
-// The search form's look: the address row at the top, then the owner, PIN and REID rows.
+// The search form's look: the address row at the top; below it either the owner, PIN and
+// REID rows ("normal") or the street-name suggestions ("autocomplete").
 Rectangle {
     id: root
     required property SearchView view
     color: "#3d4f61"
+
+    property Item actionContent: ButtonSkin {
+        objectName: "mapButton"
+        icon: "compass"
+        implicitWidth: 60
+        onClicked: root.view.mapButton_clickHandler()
+    }
 
     component Field: TextField {
         height: 40
@@ -20,8 +28,34 @@ Rectangle {
         font.pixelSize: 15
         font.bold: true
     }
+    component SearchButton: ButtonSkin {
+        icon: "search"
+        implicitWidth: 52
+        height: 40
+    }
+    // One search row: a field and its button; the return key starts the search too.
+    component SearchRow: Row {
+        id: searchRow
+        property alias fieldName: field.objectName
+        property alias buttonName: button.objectName
+        property alias placeholder: field.placeholderText
+        property string text
+        signal edited(string text)
+        signal search()
+        spacing: 6
+        width: parent.width
+        Field {
+            id: field
+            width: searchRow.width - button.width - searchRow.spacing
+            text: searchRow.text
+            onTextEdited: searchRow.edited(text)
+            onAccepted: searchRow.search()
+        }
+        SearchButton { id: button; onClicked: searchRow.search() }
+    }
 
     Column {
+        id: form
         anchors { fill: parent; margins: 12 }
         spacing: 10
 
@@ -35,48 +69,89 @@ Rectangle {
                 width: 70
                 placeholderText: "No."
                 inputMethodHints: Qt.ImhDigitsOnly
+                text: root.view.stNumText
+                onTextEdited: root.view.stNumText = text
             }
             Field {
                 id: stInput
                 objectName: "stInput"
                 width: parent.width - stNumInput.width - addressButton.width - 12
                 placeholderText: "Street name"
+                inputMethodHints: Qt.ImhNoPredictiveText
+                text: root.view.stText
+                onTextEdited: root.view.stInput_changeHandler(text)
+                onActiveFocusChanged: if (activeFocus) root.view.stInput_focusInHandler()
             }
-            ButtonSkin { id: addressButton; icon: "search"; implicitWidth: 52; height: 40 }
+            SearchButton {
+                id: addressButton
+                objectName: "addressButton"
+                onClicked: root.view.addressSearch()
+            }
         }
-        Label { text: "Owner" }
-        Row {
-            spacing: 6
+
+        Column {
+            id: otherRows
+            visible: root.view.formState === "normal"
             width: parent.width
-            Field {
-                id: ownerInput
-                objectName: "ownerInput"
-                width: parent.width - ownerButton.width - 6
-                placeholderText: "Last name first"
+            spacing: 10
+
+            Label { text: "Owner" }
+            SearchRow {
+                fieldName: "ownerInput"
+                buttonName: "ownerButton"
+                placeholder: "Last name first"
+                text: root.view.ownerText
+                onEdited: (text) => root.view.ownerText = text
+                onSearch: root.view.ownerSearch()
             }
-            ButtonSkin { id: ownerButton; icon: "search"; implicitWidth: 52; height: 40 }
+            Label { text: "PIN" }
+            SearchRow {
+                fieldName: "pinInput"
+                buttonName: "pinButton"
+                text: root.view.pinText
+                onEdited: (text) => root.view.pinText = text
+                onSearch: root.view.pinSearch(root.view.pinText, false)
+            }
+            Label { text: "REID" }
+            SearchRow {
+                fieldName: "reidInput"
+                buttonName: "reidButton"
+                text: root.view.reidText
+                onEdited: (text) => root.view.reidText = text
+                onSearch: root.view.reidSearch()
+            }
         }
-        Label { text: "PIN" }
-        Row {
-            spacing: 6
+
+        // Made the first time the form shows suggestions, kept afterwards.
+        Loader {
+            id: suggestions
             width: parent.width
-            Field {
-                id: pinInput
-                objectName: "pinInput"
-                width: parent.width - pinButton.width - 6
+            height: form.height - y
+            visible: root.view.formState === "autocomplete"
+            active: visible || status === Loader.Ready
+            sourceComponent: ListView {
+                objectName: "list"
+                clip: true
+                model: root.view.suggestions
+                delegate: Rectangle {
+                    required property int index
+                    required property string modelData
+                    width: ListView.view.width
+                    height: 44
+                    color: tap.pressed ? "#5b7188" : (index % 2 ? "#4a5e72" : "#44576b")
+                    Text {
+                        anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+                        text: modelData
+                        color: "white"
+                        font.pixelSize: 16
+                    }
+                    MouseArea {
+                        id: tap
+                        anchors.fill: parent
+                        onClicked: root.view.list_changeHandler(index)
+                    }
+                }
             }
-            ButtonSkin { id: pinButton; icon: "search"; implicitWidth: 52; height: 40 }
-        }
-        Label { text: "REID" }
-        Row {
-            spacing: 6
-            width: parent.width
-            Field {
-                id: reidInput
-                objectName: "reidInput"
-                width: parent.width - reidButton.width - 6
-            }
-            ButtonSkin { id: reidButton; icon: "search"; implicitWidth: 52; height: 40 }
         }
     }
 }

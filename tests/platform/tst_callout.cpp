@@ -60,10 +60,9 @@ void tst_Callout::opensUnderItsButtonWithAScreen()
     QVERIFY(!f.callout->isVisible());
     f.callout->open();
     QCOMPARE(f.callout->view(), view); // kept alive, not made again
-    QCOMPARE(LoggingView::log,
-             QStringList({"PlainTestView:created", "PlainTestView:activated",
-                          "PlainTestView:deactivated", "PlainTestView:removed",
-                          "PlainTestView:activated"}));
+    QCOMPARE(LoggingView::log, QStringList({"PlainTestView:created", "PlainTestView:activated",
+                                            "PlainTestView:deactivated", "PlainTestView:removed",
+                                            "PlainTestView:activated"}));
 }
 
 void tst_Callout::outsidePressCloses()

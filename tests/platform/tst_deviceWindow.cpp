@@ -11,7 +11,8 @@ struct KeyLog : QObject
     bool eventFilter(QObject *receiver, QEvent *e) override
     {
         // The window hands keys on to its items; count what the device sends the window.
-        if (qobject_cast<QWindow *>(receiver) && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+        if (qobject_cast<QWindow *>(receiver) &&
+            (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
             const int key = static_cast<QKeyEvent *>(e)->key();
             if (key == Qt::Key_Back)
                 keys.append({e->type(), key});

@@ -44,12 +44,11 @@ void tst_ViewNavigator::pushAndPopRunTheLifecycle()
     QVERIFY(second->content()); // the look was loaded, with the view handed to it
     QCOMPARE(second->content()->property("view").value<QObject *>(), second);
     nav.popView();
-    QCOMPARE(LoggingView::log,
-             QStringList({"StackTestView:created", "StackTestView:activated",
-                          "StackTestView:deactivated", "OtherTestView:created",
-                          "StackTestView:removed", "OtherTestView:activated",
-                          "OtherTestView:deactivated", "OtherTestView:removed",
-                          "StackTestView:activated(pop)"}));
+    QCOMPARE(LoggingView::log, QStringList({"StackTestView:created", "StackTestView:activated",
+                                            "StackTestView:deactivated", "OtherTestView:created",
+                                            "StackTestView:removed", "OtherTestView:activated",
+                                            "OtherTestView:deactivated", "OtherTestView:removed",
+                                            "StackTestView:activated(pop)"}));
     QPointer<View> gone(second);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(gone.isNull());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceWindow.h"
 #include "FakePlatform.h"
 #include "TalvoMobile.h"
 
@@ -15,7 +16,8 @@ public:
     explicit AppHarness(const DeviceFacts &device, const Settings &settings = Settings::defaults());
     ~AppHarness();
 
-    // Creates the children and runs init, then lets the drop-down opened at start close.
+    // Creates the children and runs init, then lets the drop-down opened at start close and
+    // the splash go.
     void start();
     void rotate();
     // With TALVO_SNAPSHOT_DIR set, saves the window as DIR/name.png; returns the file or "".
@@ -24,7 +26,7 @@ public:
     static DeviceFacts device(const QString &name);
 
     FakePlatform platform;
-    QQuickWindow window;
+    DeviceWindow window; // the emulated device: Ctrl+R, Escape and Home work on it
     QQmlEngine engine;
     std::unique_ptr<TalvoMobile> app;
 };

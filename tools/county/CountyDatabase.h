@@ -53,8 +53,10 @@ public:
 
 private:
     bool build(const County::Data &county);
-    Result runRestricted(const QString &view, const QString &columns, const QString &whereClause,
-                         const QString &orderBy, const QStringList &names);
+    // `table`: the one table under `view`.
+    Result runRestricted(const QString &view, const QString &table, const QString &columns,
+                         const QString &whereClause, const QString &orderBy,
+                         const QStringList &names);
     QList<QVariantMap> lookup(const QString &sql, const QString &value, const QStringList &names);
 
     QTemporaryDir m_dir;

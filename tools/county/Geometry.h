@@ -42,6 +42,13 @@ QString typeName(Shape::Type type);
 // Whether a feature (ring polygon, or polyline when !closed) meets the search shape.
 bool intersects(const Shape &search, const QPolygonF &feature, bool closed);
 bool ringsContain(const QList<QPolygonF> &rings, const QPointF &p);
+// Closed rectangles meet (QRectF::intersects needs an area of overlap; points and lines have none).
+inline bool overlaps(const QRectF &a, const QRectF &b)
+{
+    const QRectF x = a.normalized(), y = b.normalized();
+    return x.left() <= y.right() && y.left() <= x.right() && x.top() <= y.bottom() &&
+           y.top() <= x.bottom();
+}
 
 Shape project(const Shape &shape, int fromWkid, int toWkid, bool *ok);
 // Buffer of every vertex's convex hull by `distance` (exact for convex shapes such as parcels).

@@ -1,5 +1,6 @@
 #include "MapPainter.h"
 
+#include "Geometry.h"
 #include "Rng.h"
 
 #include <QPainter>
@@ -111,13 +112,12 @@ QList<int> MapPainter::parcelsIn(const QRectF &extent) const
     const int x1 = std::clamp(int((r.right() - e.left()) / m_cell), 0, m_cols - 1);
     const int y0 = std::clamp(int((r.top() - e.top()) / m_cell), 0, m_rows - 1);
     const int y1 = std::clamp(int((r.bottom() - e.top()) / m_cell), 0, m_rows - 1);
-    if (!r.intersects(e))
+    if (!Geometry::overlaps(r, e))
         return found;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             for (int i : m_grid[y * m_cols + x])
-                if (m_county.parcels[i].bounds.intersects(extent.normalized()) ||
-                    extent.normalized().contains(m_county.parcels[i].bounds.topLeft()))
+                if (Geometry::overlaps(m_county.parcels[i].bounds, extent))
                     found << i;
     return found;
 }
@@ -125,7 +125,7 @@ QList<int> MapPainter::parcelsIn(const QRectF &extent) const
 QList<int> MapPainter::parcelsAt(const QPointF &point) const
 {
     QList<int> found;
-    for (int i : parcelsIn(QRectF(point, QSizeF(0.001, 0.001))))
+    for (int i : parcelsIn(QRectF(point, QSizeF(0, 0))))
         if (m_county.parcels[i].ring.containsPoint(point, Qt::OddEvenFill))
             found << i;
     return found;
@@ -344,7 +344,7 @@ void MapPainter::drawBase(QPainter &p, const QRectF &extent, double res) const
     p.resetTransform();
     for (const County::Street &s : m_county.streets) {
         const bool show = s.highway ? res < 60 : res < 4;
-        if (!show || !s.line.boundingRect().intersects(extent))
+        if (!show || !Geometry::overlaps(s.line.boundingRect(), extent))
             continue;
         const QLineF l(t.map(s.line.first()), t.map(s.line.last()));
         const QPointF mid = s.highway ? t.map(extent.center()) : l.center();

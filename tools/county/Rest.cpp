@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace MapCatalog;
 
@@ -139,6 +141,19 @@ bool readSize(const QString &text, QSize *size)
            size->height() <= MaxImageSide;
 }
 
+// The bbox and size of an export, the extent widened to the image; an error reply when unreadable.
+std::optional<HttpReply> readExport(const HttpRequest &req, QRectF *extent, QSize *size)
+{
+    const Geometry::Shape bbox = Geometry::parse(req.param("bbox"));
+    *size = QSize(400, 400);
+    if (req.hasParam("size") && !readSize(req.param("size"), size))
+        return restError(400, "Invalid or missing input parameters.", {"size"});
+    if (!bbox.isValid() || bbox.bounds().isEmpty())
+        return restError(400, "Invalid or missing input parameters.", {"bbox"});
+    *extent = fitExtent(bbox.bounds(), *size);
+    return std::nullopt;
+}
+
 // The feature layers the request names; groups stand for their children.
 QSet<int> expand(const Service &svc, const QList<int> &ids)
 {
@@ -214,8 +229,8 @@ QJsonValue attributeJson(const QVariant &v)
 
 } // namespace
 
-QList<Services::Feature> Services::features(const Service &svc, int layerId,
-                                            const QRectF &near) const
+QList<Services::Feature> Services::features(const Service &svc, int layerId, const QRectF *near,
+                                            const QSet<int> *objectIds) const
 {
     QList<Feature> out;
     const Layer *layer = svc.layer(layerId);
@@ -226,8 +241,18 @@ QList<Services::Feature> Services::features(const Service &svc, int layerId,
     const bool streets = (svc.name == "Parcels" && layerId == Centerlines) ||
                          (svc.name == "BaseMap" && layerId == 0);
     if (parcels) {
-        const QList<int> idx = near.isNull() ? [&] { QList<int> all; for (int i = 0; i < m_county.parcels.size(); ++i) all << i; return all; }()
-                                             : m_painter.parcelsIn(near);
+        QList<int> idx;
+        if (objectIds && !near) {
+            for (int id : *objectIds)
+                if (id >= 1 && id <= m_county.parcels.size())
+                    idx << id - 1;
+            std::sort(idx.begin(), idx.end());
+        } else if (near) {
+            idx = m_painter.parcelsIn(*near);
+        } else {
+            for (int i = 0; i < m_county.parcels.size(); ++i)
+                idx << i;
+        }
         for (int i : idx) {
             const County::Parcel &p = m_county.parcels[i];
             out << Feature{p.objectId,
@@ -243,7 +268,7 @@ QList<Services::Feature> Services::features(const Service &svc, int layerId,
         }
     } else if (streets) {
         for (const County::Street &s : m_county.streets) {
-            if (!near.isNull() && !s.line.boundingRect().adjusted(-1, -1, 1, 1).intersects(near))
+            if (near && !Geometry::overlaps(s.line.boundingRect(), *near))
                 continue;
             auto text = [](const QString &v) { return v.isNull() ? QVariant() : QVariant(v); };
             out << Feature{s.id + 1,
@@ -258,7 +283,7 @@ QList<Services::Feature> Services::features(const Service &svc, int layerId,
         }
     } else if (svc.name == "Services") {
         for (const County::ServiceFeature &f : m_county.serviceFeatures)
-            if (f.layerId == layerId && (near.isNull() || f.ring.boundingRect().intersects(near)))
+            if (f.layerId == layerId && (!near || Geometry::overlaps(f.ring.boundingRect(), *near)))
                 out << Feature{f.objectId, f.ring, true, f.attributes};
     }
     return out;
@@ -377,36 +402,39 @@ HttpReply Services::tile(const Service &svc, const QStringList &rest)
 
 HttpReply Services::exportMap(const HttpRequest &req, const Service &svc)
 {
-    const Geometry::Shape bboxShape = Geometry::parse(req.param("bbox"));
-    QSize size(400, 400);
-    if (req.hasParam("size") && !readSize(req.param("size"), &size))
-        return restError(400, "Invalid or missing input parameters.", {"size"});
-    if (!bboxShape.isValid() || bboxShape.bounds().isEmpty())
-        return restError(400, "Invalid or missing input parameters.", {"bbox"});
+    QRectF extent;
+    QSize size;
+    if (const auto error = readExport(req, &extent, &size))
+        return *error;
     for (const char *key : {"bboxSR", "imageSR"}) {
         const int wkid = Geometry::parseWkid(req.param(key));
         if (req.hasParam(key) && !req.param(key).isEmpty() && wkid != StatePlane::Wkid)
             return restError(400, "Unable to complete operation.", {"Only wkid 2264 is served"});
     }
-    const QRectF extent = fitExtent(bboxShape.bounds(), size);
     const QSet<int> layers = exportLayers(svc, req.param("layers"));
     QImage img = m_painter.render(svc.look, extent, size, layers);
+    return imageReply(req, img, extent, "_ags_map");
+}
+
+HttpReply Services::imageReply(const HttpRequest &req, const QImage &img, const QRectF &extent,
+                               const char *prefix)
+{
     const QString format = req.param("format").toLower();
-    const bool jpg = format.startsWith("jpg") && format != "jpgpng";
+    const bool jpg = format == "jpg" || format == "jpeg";
     const QByteArray bytes = encode(img, jpg ? "JPG" : "PNG");
     const QByteArray mime = jpg ? "image/jpeg" : "image/png";
-    if (req.param("f").compare("json", Qt::CaseInsensitive) != 0 &&
-        req.param("f").compare("pjson", Qt::CaseInsensitive) != 0)
+    const QString f = req.param("f").toLower();
+    if (f != "json" && f != "pjson")
         return HttpReply::bytes(bytes, mime);
     const QString name =
-        QStringLiteral("_ags_map%1.%2").arg(m_nextOutput++).arg(jpg ? "jpg" : "png");
+        QStringLiteral("%1%2.%3").arg(prefix).arg(m_nextOutput++).arg(jpg ? "jpg" : "png");
     m_outputs.insert(name, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
     return HttpReply::json(QJsonDocument(QJsonObject{
         {"href", req.baseUrl + "/ArcGIS/rest/directories/arcgisoutput/" + name},
-        {"width", size.width()},
-        {"height", size.height()},
+        {"width", img.width()},
+        {"height", img.height()},
         {"extent", Geometry::envelopeJson(extent)},
-        {"scale", extent.width() / size.width() * (1200.0 / 3937.0) * TileDpi / 0.0254}}));
+        {"scale", extent.width() / img.width() * (1200.0 / 3937.0) * TileDpi / 0.0254}}));
 }
 
 HttpReply Services::output(const QString &name)
@@ -461,7 +489,8 @@ HttpReply Services::identify(const HttpRequest &req, const Service &svc)
     for (const Layer &layer : svc.layers) {
         if (!wanted.contains(layer.id) || layer.fields.isEmpty())
             continue;
-        const QList<Feature> candidates = features(svc, layer.id, shape.bounds());
+        const QRectF searchBounds = shape.bounds();
+        const QList<Feature> candidates = features(svc, layer.id, &searchBounds);
         bool any = false;
         for (const Feature &f : candidates) {
             if (!Geometry::intersects(shape, f.shape, f.closed))
@@ -473,7 +502,7 @@ HttpReply Services::identify(const HttpRequest &req, const Service &svc)
                 if (field.name == layer.displayField)
                     displayAlias = field.alias;
                 attrs.insert(field.alias, field.type == "esriFieldTypeGeometry"
-                                              ? QStringLiteral("Polygon")
+                                              ? QString(f.closed ? "Polygon" : "Polyline")
                                               : attributeText(f.attributes.value(field.name)));
             }
             QJsonObject r{{"layerId", layer.id},
@@ -529,8 +558,10 @@ HttpReply Services::query(const HttpRequest &req, const Service &svc, int layerI
             return restError(400, "Unable to complete operation.", {"Unknown inSR"});
     }
     QList<int> objectIds = readIds(req.param("objectIds"));
+    const QRectF searchBounds = shape.bounds();
     const QList<Feature> candidates =
-        features(svc, layerId, shape.isValid() ? shape.bounds() : QRectF());
+        features(svc, layerId, shape.isValid() ? &searchBounds : nullptr,
+                 filterByWhere ? &matching : nullptr);
     QList<const Feature *> found;
     for (const Feature &f : candidates) {
         if (filterByWhere && !matching.contains(f.objectId))
@@ -664,13 +695,10 @@ HttpReply Services::imageServer(const HttpRequest &req, const Service &svc, cons
 
 HttpReply Services::exportImage(const HttpRequest &req, const Service &svc)
 {
-    const Geometry::Shape bboxShape = Geometry::parse(req.param("bbox"));
-    QSize size(400, 400);
-    if (req.hasParam("size") && !readSize(req.param("size"), &size))
-        return restError(400, "Invalid or missing input parameters.", {"size"});
-    if (!bboxShape.isValid() || bboxShape.bounds().isEmpty())
-        return restError(400, "Invalid or missing input parameters.", {"bbox"});
-    const QRectF extent = fitExtent(bboxShape.bounds(), size);
+    QRectF extent;
+    QSize size;
+    if (const auto error = readExport(req, &extent, &size))
+        return *error;
     QImage img = m_painter.render(svc.look, extent, size)
                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (svc.look == Look::Aerial2013) {
@@ -686,21 +714,7 @@ HttpReply Services::exportImage(const HttpRequest &req, const Service &svc)
         p.setCompositionMode(QPainter::CompositionMode_Clear);
         p.fillPath(outside, Qt::transparent);
     }
-    const QString format = req.param("format").toLower();
-    const bool jpg = format == "jpg" || format == "jpeg";
-    const QByteArray bytes = encode(img, jpg ? "JPG" : "PNG");
-    const QByteArray mime = jpg ? "image/jpeg" : "image/png";
-    if (req.param("f").compare("json", Qt::CaseInsensitive) != 0 &&
-        req.param("f").compare("pjson", Qt::CaseInsensitive) != 0)
-        return HttpReply::bytes(bytes, mime);
-    const QString name =
-        QStringLiteral("_ags_img%1.%2").arg(m_nextOutput++).arg(jpg ? "jpg" : "png");
-    m_outputs.insert(name, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
-    return HttpReply::json(QJsonDocument(
-        QJsonObject{{"href", req.baseUrl + "/ArcGIS/rest/directories/arcgisoutput/" + name},
-                    {"width", size.width()},
-                    {"height", size.height()},
-                    {"extent", Geometry::envelopeJson(extent)}}));
+    return imageReply(req, img, extent, "_ags_img");
 }
 
 HttpReply Services::imageQuery(const HttpRequest &req, const Service &svc) const
@@ -809,9 +823,9 @@ HttpReply Services::geometryServer(const HttpRequest &req, const QStringList &re
         const bool unionResults =
             req.param("unionResults").compare("true", Qt::CaseInsensitive) == 0;
         for (double distance : distances) {
-            if (distance < 0)
+            if (!std::isfinite(distance) || distance < 0)
                 return restError(400, "Unable to complete operation.",
-                                 {"Negative distances are not served"});
+                                 {"Distances are finite and not negative"});
             QList<QList<QPolygonF>> groups;
             for (const Geometry::Shape &s : shapes) {
                 bool ok = false;

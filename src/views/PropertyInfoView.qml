@@ -1,0 +1,129 @@
+import QtQuick
+import Talvo
+import Talvo.Model
+
+// The details screen's look: the account's rows; in the action bar a back button and either
+// the action buttons or, when they do not fit, one options menu.
+Rectangle {
+    id: root
+    required property PropertyInfoView view
+    color: "#e9edf1"
+
+    component ActionButton: ButtonSkin {
+        implicitWidth: 48
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+    }
+
+    property Item navigationContent: ButtonSkin {
+        objectName: "back"
+        text: "Results"
+        icon: "back"
+        implicitWidth: 110
+        visible: root.view.actionBarContentVisible
+        onClicked: root.view.goBack()
+    }
+
+    property Item actionContent: Row {
+        visible: root.view.actionBarContentVisible
+        height: 48
+        spacing: 0
+        Row {
+            visible: !root.view.optionsShown
+            height: parent.height
+            ActionButton {
+                objectName: "mapButton"
+                icon: "compass"
+                visible: root.view.isPhone
+                onClicked: root.view.mapButton_clickHandler()
+            }
+            ActionButton {
+                objectName: "photoButton"
+                icon: "camera"
+                onClicked: root.view.photoButton_clickHandler()
+            }
+            ActionButton {
+                objectName: "taxButton"
+                icon: "tax"
+                onClicked: root.view.taxButton_clickHandler()
+            }
+            ActionButton {
+                objectName: "deedButton"
+                icon: "deeds"
+                onClicked: root.view.deedButton_clickHandler()
+            }
+            ActionButton {
+                objectName: "servicesButton"
+                icon: "services"
+                onClicked: root.view.servicesButton_clickHandler()
+            }
+            ActionButton {
+                objectName: "addressButton"
+                icon: "address"
+                onClicked: root.view.addressButton_clickHandler()
+            }
+        }
+        ActionButton {
+            id: optionsButton
+            objectName: "optionsButton"
+            icon: "options"
+            visible: root.view.optionsShown
+            onClicked: root.view.optionsCallout.open()
+            Component.onCompleted: root.view.optionsCallout.anchorItem = optionsButton
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "list"
+        anchors.fill: parent
+        clip: true
+        model: Model.selectedAttributes
+        delegate: Rectangle {
+            id: rowItem
+            required property var modelData
+            width: ListView.view.width
+            height: renderer.implicitHeight
+            color: "white"
+            PropertyInfoLabelRenderer {
+                id: renderer
+                width: parent.width
+                label: root.view.myLabelFunction(rowItem.modelData)
+                value: root.view.valueText(rowItem.modelData.value)
+                font.pixelSize: 15
+            }
+            Rectangle {
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: 1
+                color: "#d0d7de"
+            }
+        }
+    }
+
+    // The options menu's list; the screen puts it into its drop-down.
+    ListView {
+        objectName: "optionsList"
+        visible: root.view.optionsCallout.opened
+        width: 220
+        height: count * 48
+        interactive: false
+        model: root.view.optionsArray
+        delegate: Rectangle {
+            required property int index
+            required property var modelData
+            width: ListView.view.width
+            height: 48
+            color: pick.pressed ? "#5b7188" : "#2b3a4a"
+            Text {
+                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                text: modelData.label
+                color: "white"
+                font.pixelSize: 17
+            }
+            MouseArea {
+                id: pick
+                anchors.fill: parent
+                onClicked: root.view.optionsList_changeHandler(index)
+            }
+        }
+    }
+}

@@ -1,0 +1,209 @@
+// The looks of the search, result and details screens and of their list rows: each loads in
+// every device state without a warning, the rows measure themselves by their texts, and the
+// details screen opens the tax page by the web-page rule.
+#include "AppHarness.h"
+#include "Callout.h"
+#include "FakePlatform.h"
+#include "Model.h"
+#include "PropertyInfoView.h"
+#include "SearchView.h"
+#include "ViewNavigator.h"
+#include "ViewRegistry.h"
+
+#include <QQmlComponent>
+#include <QtTest>
+
+// Stand-ins for the web-page screens, under their names: what the opener pushes or reuses.
+namespace stub {
+class WebView : public View
+{
+    Q_OBJECT
+    Q_PROPERTY(NativeWebView *stageWebView MEMBER stageWebView CONSTANT)
+public:
+    NativeWebView *stageWebView = nullptr;
+};
+class PdfView : public View
+{
+    Q_OBJECT
+};
+} // namespace stub
+
+class TestSearchLooks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QTest::failOnWarning(QRegularExpression(".*")); }
+    void screensInEveryState_data();
+    void screensInEveryState();
+    void detailsRowMeasuresItsTexts();
+    void resultRowMeasuresItsTexts();
+    void taxPage();
+
+private:
+    std::unique_ptr<QQuickItem> row(AppHarness &h, const QString &name, const QVariantMap &props);
+};
+
+void TestSearchLooks::screensInEveryState_data()
+{
+    QTest::addColumn<QString>("state");
+    for (const char *s :
+         {"IOS_TABLET_LANDSCAPE", "IOS_TABLET_PORTRAIT", "IOS_PHONE_LANDSCAPE",
+          "IOS_PHONE_PORTRAIT", "ANDROID_TABLET_LANDSCAPE", "ANDROID_TABLET_PORTRAIT",
+          "ANDROID_PHONE_LANDSCAPE", "ANDROID_PHONE_PORTRAIT"})
+        QTest::newRow(s) << QString(s);
+}
+
+void TestSearchLooks::screensInEveryState()
+{
+    QFETCH(QString, state);
+    AppHarness h(AppHarness::device(state.contains("TABLET") ? "nexus-7" : "galaxy-s3"));
+    h.start();
+    Model::getInstance()->setAppState(state);
+    ViewNavigator nav(h.app.get());
+    nav.setContext(h.app->context());
+    nav.setSize(QSizeF(200, 400)); // narrow: the details screen takes its options variant
+    for (const char *name : {"SearchView", "ResultsView", "PropertyInfoView", "PhotoView",
+                             "DeedView", "ServicesView", "BrisvelAddressView", "TarvAddressView"}) {
+        View *view = nav.pushView(name);
+        QVERIFY2(view && view->content(), name);
+        QCOMPARE(view->deviceState(), state);
+    }
+    auto *info = qobject_cast<PropertyInfoView *>(nav.views().at(2));
+    nav.popView();
+    nav.popView();
+    nav.popView();
+    nav.popView();
+    nav.popView();
+    QCOMPARE(nav.activeView(), info);
+    QCOMPARE(info->viewState(), state + "_OPTIONS");
+    QCOMPARE(info->optionsArray().size(), state.contains("PHONE") ? 6 : 5);
+    info->optionsCallout()->open();
+    info->optionsCallout()->close();
+}
+
+std::unique_ptr<QQuickItem> TestSearchLooks::row(AppHarness &h, const QString &name,
+                                                 const QVariantMap &props)
+{
+    QQmlComponent component(&h.engine, QUrl("qrc:/qt/qml/Talvo/" + name + ".qml"));
+    std::unique_ptr<QQuickItem> item(
+        qobject_cast<QQuickItem *>(component.createWithInitialProperties(props)));
+    if (!item)
+        qWarning("%s", qPrintable(component.errorString()));
+    else
+        item->setParentItem(h.window.contentItem());
+    return item;
+}
+
+void TestSearchLooks::detailsRowMeasuresItsTexts()
+{
+    AppHarness h(AppHarness::device("nexus-7"));
+    auto r = row(h, "PropertyInfoLabelRenderer",
+                 {{"label", "Property Description"}, {"value", "LOT 12"}, {"width", 200}});
+    QVERIFY(r);
+    auto *label = r->findChildren<QQuickItem *>().at(0);
+    auto *value = r->findChildren<QQuickItem *>().at(1);
+    const qreal gap = r->property("verticalGap").toReal();
+    const qreal top = r->property("topPadding").toReal();
+    QCOMPARE(gap, 10);
+    QCOMPARE(value->y(), label->y() + label->height() + gap);
+    const qreal oneLine = r->implicitHeight();
+
+    // A long value wraps and the row grows; a long label stays on one line, cut short.
+    r->setProperty("value", QString("WORD ").repeated(40));
+    QVERIFY(r->implicitHeight() > oneLine + 2 * value->property("font").value<QFont>().pixelSize());
+    const qreal labelHeight = label->height();
+    r->setProperty("label", QString("VERY LONG LABEL ").repeated(10));
+    QCOMPARE(label->height(), labelHeight);
+    QVERIFY(label->property("truncated").toBool());
+    // The label gets its whole text back when the row is given a short one.
+    r->setProperty("label", "PIN");
+    QVERIFY(!label->property("truncated").toBool());
+
+    // An empty label: the value stands one gap below the top inset.
+    r->setProperty("label", "");
+    QCOMPARE(value->y(), top + gap);
+}
+
+void TestSearchLooks::resultRowMeasuresItsTexts()
+{
+    AppHarness h(AppHarness::device("iphone-8"));
+    auto r = row(h, "ResultsLabelRenderer",
+                 {{"owner", "O'NEIL, MARY"},
+                  {"address", "1204 OAK GROVE RD"},
+                  {"pinText", "1703 48 2291 000"},
+                  {"width", 220}});
+    QVERIFY(r);
+    const auto texts = r->findChildren<QQuickItem *>();
+    auto *owner = texts.at(0);
+    auto *address = texts.at(1);
+    auto *pin = texts.at(2);
+    const qreal gap = r->property("verticalGap").toReal();
+    const qreal top = r->property("topPadding").toReal();
+    const qreal bottom = r->property("bottomPadding").toReal();
+    QVERIFY(owner->property("font").value<QFont>().bold());
+    QVERIFY(!address->property("font").value<QFont>().bold());
+    QCOMPARE(pin->y(), address->y() + address->height() + gap);
+    QCOMPARE(r->implicitHeight(),
+             top + owner->height() + gap + address->height() + gap + pin->height() + bottom);
+
+    // A long owner wraps instead of being cut; the row follows.
+    const qreal before = r->implicitHeight();
+    r->setProperty("owner", QString("SMITHERSON-WALLINGFORD, ").repeated(6));
+    QVERIFY(r->implicitHeight() > before + owner->property("font").value<QFont>().pixelSize());
+
+    // An empty owner takes no height.
+    r->setProperty("owner", "");
+    QCOMPARE(owner->height(), 0);
+    QCOMPARE(address->y(), top + gap);
+}
+
+void TestSearchLooks::taxPage()
+{
+    ViewRegistry::add("WebView", [] { return new stub::WebView; });
+    ViewRegistry::add("PdfView", [] { return new stub::PdfView; });
+    const QUrl county("http://county.example:8417");
+    Settings settings = Settings::defaults();
+    settings.countyWeb = county;
+    const QString url = county.toString() + "/realestate/Account.asp?id=0012%20345";
+
+    // Phone: a PdfView on the details screen's navigator, back "Info".
+    {
+        AppHarness h(AppHarness::device("galaxy-s3"), settings);
+        h.start();
+        Model::getInstance()->setReid("0012 345");
+        auto *info = h.app->vn()->pushView<PropertyInfoView>();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PdfView.qml"));
+        info->taxButton_clickHandler();
+        View *pdf = h.app->vn()->activeView();
+        QCOMPARE(pdf->className(), "PdfView");
+        QCOMPARE(pdf->handOver(),
+                 (QVariantMap{
+                     {"url", url}, {"title", "Tax Info"}, {"back", "Info"}, {"navigate", true}}));
+    }
+    // Tablet: a WebView on the right pane; once there, the next page loads into it.
+    {
+        AppHarness h(AppHarness::device("nexus-7"), settings);
+        h.start();
+        Model::getInstance()->setReid("0012 345");
+        auto *info = h.app->leftNav()->pushView<PropertyInfoView>();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("WebView.qml"));
+        info->taxButton_clickHandler();
+        ViewNavigator *right = h.app->rightNav();
+        QCOMPARE(right->length(), 2);
+        auto *web = qobject_cast<stub::WebView *>(right->activeView());
+        QVERIFY(web);
+        QCOMPARE(web->handOver(),
+                 (QVariantMap{{"url", url}, {"title", "Tax Info"}, {"navigate", true}}));
+        FakeNativeWebView native;
+        web->stageWebView = &native;
+        web->setTitle("Street View");
+        Model::getInstance()->setReid("99");
+        info->taxButton_clickHandler();
+        QCOMPARE(right->length(), 2);
+        QCOMPARE(native.loaded, QStringList{county.toString() + "/realestate/Account.asp?id=99"});
+        QCOMPARE(web->title(), "Street View");
+    }
+}
+
+QTEST_MAIN(TestSearchLooks)
+#include "tst_searchlooks.moc"

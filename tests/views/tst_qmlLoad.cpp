@@ -1,0 +1,85 @@
+// Every QML file of the app's module loads in every device state without a warning: each
+// screen pushed on a navigator, the message box shown, every other file created as it is.
+#include "AppHarness.h"
+#include "MobileAlert.h"
+#include "Model.h"
+#include "View.h"
+#include "ViewRegistry.h"
+
+#include <QDirIterator>
+#include <QQmlComponent>
+#include <QtTest>
+
+namespace {
+const QStringList kStates = {"IOS_TABLET_LANDSCAPE",     "IOS_TABLET_PORTRAIT",
+                             "IOS_PHONE_LANDSCAPE",      "IOS_PHONE_PORTRAIT",
+                             "ANDROID_TABLET_LANDSCAPE", "ANDROID_TABLET_PORTRAIT",
+                             "ANDROID_PHONE_LANDSCAPE",  "ANDROID_PHONE_PORTRAIT"};
+
+// Files that need more than `view` to be created: loaded by what uses them, here below.
+const QStringList kLoadedByTheirUser = {"TalvoMobile", "MobileAlert"};
+
+QStringList moduleFiles()
+{
+    QStringList names;
+    QDirIterator it(QStringLiteral(":/qt/qml/Talvo"), {"*.qml"});
+    while (it.hasNext())
+        names << QFileInfo(it.next()).completeBaseName();
+    names.sort();
+    return names;
+}
+} // namespace
+
+class tst_QmlLoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+    void everyFileInEveryState_data();
+    void everyFileInEveryState();
+};
+
+void tst_QmlLoad::everyFileInEveryState_data()
+{
+    QTest::addColumn<QString>("state");
+    for (const QString &s : kStates)
+        QTest::newRow(qPrintable(s)) << s;
+}
+
+void tst_QmlLoad::everyFileInEveryState()
+{
+    QFETCH(QString, state);
+    AppHarness h(AppHarness::device(state.contains("TABLET") ? "nexus-7" : "galaxy-s3"));
+    h.start(); // TalvoMobile.qml, the first screens and the search drop-down
+    Model::getInstance()->setAppState(state);
+    const QStringList files = moduleFiles();
+    QVERIFY(files.contains("SearchView"));
+    ViewNavigator nav(h.app.get());
+    nav.setContext(h.app->context());
+    nav.setSize(h.app->size());
+    for (const QString &name : files) {
+        if (ViewRegistry::contains(name)) {
+            View *view = nav.pushView(name);
+            QVERIFY2(view && view->content(), qPrintable(name));
+            QCOMPARE(view->deviceState(), state);
+            continue;
+        }
+        if (kLoadedByTheirUser.contains(name))
+            continue;
+        QFile source(":/qt/qml/Talvo/" + name + ".qml");
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QVERIFY2(!source.readAll().contains("required property"),
+                 qPrintable(name + " needs properties: load it by its user in this test"));
+        QQmlComponent component(&h.engine, QUrl("qrc:/qt/qml/Talvo/" + name + ".qml"));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+    }
+    auto *alert = new MobileAlert(nav.activeView());
+    alert->setMessage("You are located outside of Tarv County.");
+    alert->show(nav.activeView(), true, "Outside County");
+    QVERIFY(alert->box());
+    alert->close();
+}
+
+QTEST_MAIN(tst_QmlLoad)
+#include "tst_qmlLoad.moc"
