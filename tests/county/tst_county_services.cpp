@@ -645,6 +645,7 @@ private slots:
         server->clearFault("/probe");
         QCOMPARE(http.get("/probe").status, 200);
         QVERIFY(server->requestCount("/probe") >= 2);
+        QVERIFY(server->requestCount("/ArcGIS/rest/services/BaseMap/MapServer/tile/*") >= 2);
 
         CountyServer::Fault parsed;
         QVERIFY(CountyServer::parseFault("status:404+delay:20*3", &parsed));
