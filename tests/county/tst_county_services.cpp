@@ -521,6 +521,14 @@ private slots:
         QVERIFY(std::abs(grown.left() - (b.left() - 100)) < 1 &&
                 std::abs(grown.right() - (b.right() + 100)) < 1);
         QVERIFY(buffered.containsPoint(b.center(), Qt::OddEvenFill));
+        for (const char *distance : {"nan", "-5", "inf"})
+            QVERIFY(http.get(base + "buffer", {{"geometries", ring},
+                                               {"inSR", "2264"},
+                                               {"distances", distance},
+                                               {"f", "json"}})
+                        .json()
+                        .object()
+                        .contains("error"));
         QVERIFY(
             http.get(base + "project",
                      {{"geometries", "1,2"}, {"inSR", "3857"}, {"outSR", "4326"}, {"f", "json"}})
@@ -637,6 +645,7 @@ private slots:
         server->clearFault("/probe");
         QCOMPARE(http.get("/probe").status, 200);
         QVERIFY(server->requestCount("/probe") >= 2);
+        QVERIFY(server->requestCount("/ArcGIS/rest/services/BaseMap/MapServer/tile/*") >= 2);
 
         CountyServer::Fault parsed;
         QVERIFY(CountyServer::parseFault("status:404+delay:20*3", &parsed));

@@ -823,9 +823,9 @@ HttpReply Services::geometryServer(const HttpRequest &req, const QStringList &re
         const bool unionResults =
             req.param("unionResults").compare("true", Qt::CaseInsensitive) == 0;
         for (double distance : distances) {
-            if (distance < 0)
+            if (!std::isfinite(distance) || distance < 0)
                 return restError(400, "Unable to complete operation.",
-                                 {"Negative distances are not served"});
+                                 {"Distances are finite and not negative"});
             QList<QList<QPolygonF>> groups;
             for (const Geometry::Shape &s : shapes) {
                 bool ok = false;
