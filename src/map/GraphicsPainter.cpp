@@ -25,7 +25,8 @@ QPainterPath areaPath(const Map &map, const Geometry &geometry)
                          .normalized());
         return path;
     }
-    for (const Polygon::Ring &ring : geometry.toPolygon().rings()) {
+    const Polygon polygon = geometry.toPolygon(); // rings() refers into it
+    for (const Polygon::Ring &ring : polygon.rings()) {
         if (ring.size() < 2)
             continue;
         QPolygonF points;
