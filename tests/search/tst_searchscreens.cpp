@@ -4,8 +4,10 @@
 // each screen on each device.
 #include "AppHarness.h"
 #include "Callout.h"
+#include "CountyGps.h"
 #include "CountyServer.h"
 #include "Graphic.h"
+#include "Map.h"
 #include "MapView.h"
 #include "MobileAlert.h"
 #include "Model.h"
@@ -436,6 +438,7 @@ void TestSearchScreens::locateButton()
     QFETCH(double, lat);
     QFETCH(bool, withPoint);
     auto h = harness("galaxy-s3");
+    loadMap(*h);
     h->platform.fakeGeolocation->supported = supported;
     ViewNavigator *vn = h->app->vn();
     auto *form = active<SearchView>(vn);
@@ -453,9 +456,15 @@ void TestSearchScreens::locateButton()
     auto *map = active<MapView>(vn);
     QVERIFY(map);
     QCOMPARE(map->handOver().value("from").toString(), "search");
-    // The map takes the point when it is activated; a map pushed with one centres on it.
-    if (!withPoint)
-        QVERIFY(!map->handOver().contains("point"));
+    // The map takes the point when it is activated and centres on it.
+    QVERIFY(!map->handOver().contains("point"));
+    if (withPoint) {
+        const QPointF sp = CountyGps::ddToSp(QPointF(lon, lat));
+        const Extent shown = map->map()->extent();
+        QVERIFY(shown.isValid());
+        QVERIFY(qAbs(shown.center().x() - sp.x()) < 1);
+        QVERIFY(qAbs(shown.center().y() - sp.y()) < 1);
+    }
 
     // In the tablet drop-down the button opens nothing.
     auto t = harness("nexus-7");
