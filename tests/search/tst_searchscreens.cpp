@@ -156,11 +156,17 @@ PropertyInfoView *TestSearchScreens::openDetails(AppHarness &h, const County::Ac
 
 // ---- end to end: typing, completion, search, pick, details
 
-void TestSearchScreens::endToEnd_data()
+// An emulated tablet and phone.
+static void tabletAndPhone(const char *phone)
 {
     QTest::addColumn<QString>("device");
     QTest::newRow("tablet") << "nexus-7";
-    QTest::newRow("phone") << "iphone-8";
+    QTest::newRow("phone") << phone;
+}
+
+void TestSearchScreens::endToEnd_data()
+{
+    tabletAndPhone("iphone-8");
 }
 
 void TestSearchScreens::endToEnd()
@@ -685,9 +691,7 @@ void TestSearchScreens::optionsMenuAndResize()
 
 void TestSearchScreens::detailsActions_data()
 {
-    QTest::addColumn<QString>("device");
-    QTest::newRow("tablet") << "nexus-7";
-    QTest::newRow("phone") << "galaxy-s3";
+    tabletAndPhone("galaxy-s3");
 }
 
 void TestSearchScreens::detailsActions()
