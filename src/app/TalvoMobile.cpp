@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 TalvoMobile::TalvoMobile(Platform *platform, QQmlEngine *engine, QQuickItem *parent)
     : QQuickItem(parent), m_platform(platform), m_engine(engine),
@@ -37,6 +38,8 @@ TalvoMobile::TalvoMobile(Platform *platform, QQmlEngine *engine, QQuickItem *par
         if (m_busy)
             m_busy->setVisible(m_model->busyVisible());
     });
+    if (parent && parent->window())
+        parent->window()->setColor(QColor(0x12, 0x1a, 0x22)); // shows between the panes
     if (parent) {
         connect(parent, &QQuickItem::widthChanged, this, &TalvoMobile::followStage);
         connect(parent, &QQuickItem::heightChanged, this, &TalvoMobile::followStage);
@@ -55,6 +58,10 @@ TalvoMobile::~TalvoMobile()
         qApp->removeEventFilter(this);
     if (m_configRequest)
         m_configRequest->abort();
+    // The screens go before the context they were made with.
+    delete m_vn.data();
+    delete m_svn.data();
+    delete m_chrome.data();
 }
 
 QSizeF TalvoMobile::stageSize() const
@@ -111,19 +118,11 @@ void TalvoMobile::createChildren()
 
 void TalvoMobile::loadChrome()
 {
-    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Talvo/TalvoMobile.qml")));
-    QObject *object = component.createWithInitialProperties(
+    QQuickItem *chrome = m_context->createItem(
+        QUrl(QStringLiteral("qrc:/qt/qml/Talvo/TalvoMobile.qml")), this,
         {{QStringLiteral("app"), QVariant::fromValue(static_cast<QObject *>(this))}});
-    auto *chrome = qobject_cast<QQuickItem *>(object);
-    if (!chrome) {
-        for (const QQmlError &e : component.errors())
-            qWarning("%s", qPrintable(e.toString()));
-        delete object;
+    if (!chrome)
         return;
-    }
-    QQmlEngine::setObjectOwnership(chrome, QQmlEngine::CppOwnership);
-    chrome->setParent(this);
-    chrome->setParentItem(this);
     chrome->setZ(30); // over the screens and the drop-downs
     chrome->setSize(size());
     m_chrome = chrome;

@@ -33,20 +33,12 @@ void MobileAlert::show(QQuickItem *parent, bool modal, const QString &title)
         qWarning("MobileAlert: %s is not inside a screen", parent->metaObject()->className());
         return;
     }
-    QQmlComponent component(ctx->engine(),
-                            QUrl(QStringLiteral("qrc:/qt/qml/Talvo/MobileAlert.qml")));
-    QObject *object = component.createWithInitialProperties(
-        {{QStringLiteral("alert"), QVariant::fromValue(static_cast<QObject *>(this))}});
-    auto *layer = qobject_cast<QQuickItem *>(object);
-    if (!layer) {
-        for (const QQmlError &e : component.errors())
-            qWarning("%s", qPrintable(e.toString()));
-        delete object;
-        return;
-    }
-    QQmlEngine::setObjectOwnership(layer, QQmlEngine::CppOwnership);
     QQuickItem *overlay = ctx->overlay();
-    layer->setParentItem(overlay);
+    QQuickItem *layer = ctx->createItem(
+        QUrl(QStringLiteral("qrc:/qt/qml/Talvo/MobileAlert.qml")), overlay,
+        {{QStringLiteral("alert"), QVariant::fromValue(static_cast<QObject *>(this))}});
+    if (!layer)
+        return;
     layer->setZ(1000);
     m_layer = layer;
     m_look = layer;
@@ -76,8 +68,12 @@ void MobileAlert::centre()
     if (m_parent)
         over =
             m_parent->mapRectToItem(overlay, QRectF(0, 0, m_parent->width(), m_parent->height()));
-    m_box->setPosition(
-        {over.center().x() - m_box->width() / 2, over.center().y() - m_box->height() / 2});
+    // Centred over the parent, but never past the stage's edges: a box 70% of the app wide
+    // over a narrower pane would otherwise hang off the screen.
+    const qreal x = over.center().x() - m_box->width() / 2;
+    const qreal y = over.center().y() - m_box->height() / 2;
+    m_box->setPosition({qBound<qreal>(0, x, qMax<qreal>(0, overlay->width() - m_box->width())),
+                        qBound<qreal>(0, y, qMax<qreal>(0, overlay->height() - m_box->height()))});
 }
 
 void MobileAlert::close()

@@ -76,17 +76,10 @@ void Callout::ensureFrame()
     ViewContext *ctx = context();
     if (m_frame || !ctx || !ctx->engine())
         return;
-    QQmlComponent component(ctx->engine(),
-                            QUrl(QStringLiteral("qrc:/qt/qml/Talvo/Platform/CalloutFrame.qml")));
-    auto *frame = qobject_cast<QQuickItem *>(component.create());
-    if (!frame) {
-        for (const QQmlError &e : component.errors())
-            qWarning("%s", qPrintable(e.toString()));
+    QQuickItem *frame =
+        ctx->createItem(QUrl(QStringLiteral("qrc:/qt/qml/Talvo/Platform/CalloutFrame.qml")), this);
+    if (!frame)
         return;
-    }
-    QQmlEngine::setObjectOwnership(frame, QQmlEngine::CppOwnership);
-    frame->setParent(this);
-    frame->setParentItem(this);
     m_frame = frame;
     m_contentArea = frame->property("contentArea").value<QQuickItem *>();
     if (m_item)

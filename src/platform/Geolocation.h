@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
 
 struct GeoFix
@@ -8,6 +9,7 @@ struct GeoFix
     double latitude = 0;           // degrees
     double horizontalAccuracy = 0; // metres; 0 when unknown
 };
+Q_DECLARE_METATYPE(GeoFix)
 
 // One location source: positions at an interval until stopped.
 class GeolocationSource : public QObject

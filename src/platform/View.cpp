@@ -107,26 +107,11 @@ void View::loadContent()
 {
     if (!m_context || !m_context->engine())
         return;
-    const QUrl url = contentUrl();
-    QQmlComponent component(m_context->engine(), url, QQmlComponent::PreferSynchronous);
-    if (component.isError()) {
-        for (const QQmlError &e : component.errors())
-            qWarning("%s", qPrintable(e.toString()));
+    QQuickItem *item = m_context->createItem(
+        contentUrl(), this,
+        {{QStringLiteral("view"), QVariant::fromValue(static_cast<QObject *>(this))}});
+    if (!item)
         return;
-    }
-    QObject *object = component.createWithInitialProperties(
-        {{QStringLiteral("view"), QVariant::fromValue(static_cast<QObject *>(this))}},
-        qmlContext(this) ? qmlContext(this) : m_context->engine()->rootContext());
-    auto *item = qobject_cast<QQuickItem *>(object);
-    if (!item) {
-        for (const QQmlError &e : component.errors())
-            qWarning("%s", qPrintable(e.toString()));
-        delete object;
-        return;
-    }
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    item->setParent(this);
-    item->setParentItem(this);
     item->setSize(size());
     m_content = item;
     // A look may declare the action-bar content it brings.

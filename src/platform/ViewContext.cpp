@@ -4,6 +4,9 @@
 #include "View.h"
 #include "ViewNavigator.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+
 ViewContext::ViewContext(QQmlEngine *engine, Platform *platform, QObject *parent)
     : QObject(parent), m_engine(engine), m_platform(platform),
       m_contentBase(QStringLiteral("qrc:/qt/qml/Talvo/"))
@@ -20,6 +23,27 @@ void ViewContext::setDeviceState(const QString &state)
 QUrl ViewContext::contentUrl(const QString &className) const
 {
     return m_contentBase.resolved(QUrl(className + QStringLiteral(".qml")));
+}
+
+QQuickItem *ViewContext::createItem(QQmlEngine *engine, const QUrl &url, QQuickItem *parent,
+                                    const QVariantMap &initialProperties)
+{
+    if (!engine)
+        return nullptr;
+    QQmlComponent component(engine, url, QQmlComponent::PreferSynchronous);
+    QObject *object =
+        component.isError() ? nullptr : component.createWithInitialProperties(initialProperties);
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        for (const QQmlError &e : component.errors())
+            qWarning("%s", qPrintable(e.toString()));
+        delete object;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParent(parent);
+    item->setParentItem(parent);
+    return item;
 }
 
 ViewContext *ViewContext::of(const QQuickItem *item)

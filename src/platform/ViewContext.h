@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
+#include <QVariantMap>
 
 class Platform;
 class QQmlEngine;
@@ -34,6 +35,16 @@ public:
     // Transitions animate unless switched off (tests and snapshots want the end state at once).
     bool animations() const { return m_animations; }
     void setAnimations(bool on) { m_animations = on; }
+
+    // Makes the item of a QML file, a child of parent (object and visual), owned by C++; warns
+    // with the file's errors and returns nullptr when it cannot be made.
+    static QQuickItem *createItem(QQmlEngine *engine, const QUrl &url, QQuickItem *parent,
+                                  const QVariantMap &initialProperties = {});
+    QQuickItem *createItem(const QUrl &url, QQuickItem *parent,
+                           const QVariantMap &initialProperties = {}) const
+    {
+        return createItem(m_engine, url, parent, initialProperties);
+    }
 
     // The context of the screen, navigator or drop-down that holds item.
     static ViewContext *of(const QQuickItem *item);

@@ -20,17 +20,10 @@ void ViewNavigator::setContext(ViewContext *context)
     m_context = context;
     if (m_actionBar || !m_context || !m_context->engine())
         return;
-    QQmlComponent component(m_context->engine(),
-                            QUrl(QStringLiteral("qrc:/qt/qml/Talvo/Platform/ActionBar.qml")));
-    auto *bar = qobject_cast<QQuickItem *>(component.create());
-    if (!bar) {
-        for (const QQmlError &e : component.errors())
-            qWarning("%s", qPrintable(e.toString()));
+    QQuickItem *bar = m_context->createItem(
+        QUrl(QStringLiteral("qrc:/qt/qml/Talvo/Platform/ActionBar.qml")), this);
+    if (!bar)
         return;
-    }
-    QQmlEngine::setObjectOwnership(bar, QQmlEngine::CppOwnership);
-    bar->setParent(this);
-    bar->setParentItem(this);
     bar->setZ(1);
     m_actionBar = bar;
     m_navigationArea = bar->property("navigationArea").value<QQuickItem *>();

@@ -58,6 +58,7 @@ private slots:
     void tabletNeverPopsTheRightPane();
     void claimedPressActsOnce();
     void iosHasNoBackHandling();
+    void escapeOnTheEmulatedDevice();
 };
 
 void tst_BackKey::phonePopsOneScreen()
@@ -134,6 +135,15 @@ void tst_BackKey::iosHasNoBackHandling()
     h.app->vn()->pushView("ResultsView");
     sendBack(&h.window);
     QCOMPARE(h.app->vn()->length(), 2);
+}
+
+void tst_BackKey::escapeOnTheEmulatedDevice()
+{
+    AppHarness h(AppHarness::device("galaxy-s3"));
+    h.start();
+    h.app->vn()->pushView("ResultsView");
+    QTest::keyClick(&h.window, Qt::Key_Escape);
+    QCOMPARE(stack(h.app->vn()), QStringList({"SearchView"}));
 }
 
 QTEST_MAIN(tst_BackKey)

@@ -19,6 +19,7 @@ private slots:
     void initialStateBeforeInit();
     void rotationKeepsDeviceClass_data();
     void rotationKeepsDeviceClass();
+    void rotationKeyOnTheEmulatedDevice();
     void busyIndicatorFollowsModel();
     void splashGoesAfterStartup();
 };
@@ -75,6 +76,11 @@ void tst_Startup::everyDevice()
         QVERIFY(map);
         QCOMPARE(model->searchView(), map->searchCallout()->view());
         QVERIFY(!map->searchCallout()->isOpen());
+        // Opened again by the user, it shows the same form.
+        map->searchCallout()->open();
+        QCOMPARE(map->searchCallout()->view(), model->searchView());
+        h.snapshot("search-dropdown-" + device);
+        map->searchCallout()->close();
         // The right pane stands beside the left one with the gap between them.
         const QRectF right = h.app->rightNav()->mapRectToItem(
             h.app.get(), QRectF(0, 0, h.app->rightNav()->width(), h.app->rightNav()->height()));
@@ -145,6 +151,15 @@ void tst_Startup::rotationKeepsDeviceClass()
     QCOMPARE(h.app->currentState(), before);
     if (rotated.contains("TABLET"))
         QCOMPARE(h.app->svn()->isVertical(), false);
+}
+
+void tst_Startup::rotationKeyOnTheEmulatedDevice()
+{
+    AppHarness h(AppHarness::device("nexus-7"));
+    h.start();
+    QTest::keyClick(&h.window, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(Model::getInstance()->appState(), QStringLiteral("ANDROID_TABLET_PORTRAIT"));
+    QVERIFY(h.app->svn()->isVertical());
 }
 
 void tst_Startup::busyIndicatorFollowsModel()

@@ -4,7 +4,9 @@
 #include "MobileAlert.h"
 #include "View.h"
 
+#include <QQmlComponent>
 #include <QtTest>
+#include <functional>
 
 namespace {
 struct PressCounter : QQuickItem
@@ -45,6 +47,10 @@ private slots:
     void goneAfterEitherButton_data();
     void goneAfterEitherButton();
     void emptyMessageAndLongTitle();
+    void titleWindowStates_data();
+    void titleWindowStates();
+    void buttonSkins_data();
+    void buttonSkins();
 };
 
 void tst_MobileAlert::modalAndCentred()
@@ -62,7 +68,10 @@ void tst_MobileAlert::modalAndCentred()
     QVERIFY(alert->isOpen());
     QQuickItem *box = alert->box();
     QCOMPARE(box->width(), h.app->width() * 0.7);
-    QCOMPARE(centreIn(box, h.app->overlay()), centreIn(map, h.app->overlay()));
+    // Over the map pane, as centred as the stage allows: wider than the pane, it stops at the
+    // stage's right edge.
+    QCOMPARE(centreIn(box, h.app->overlay()).y(), centreIn(map, h.app->overlay()).y());
+    QCOMPARE(box->x() + box->width(), h.app->width());
     QTest::mouseClick(&h.window, Qt::LeftButton, {}, QPoint(5, h.window.height() - 5));
     QCOMPARE(under.presses, 0); // nothing under the box takes touches
     h.snapshot("alert-ipad-2");
@@ -134,6 +143,87 @@ void tst_MobileAlert::emptyMessageAndLongTitle()
     QVERIFY(message && message->height() > 0);
     QCOMPARE(message->property("text").toString(), QString());
     QCOMPARE(box->height(), title->height() + message->height() + ok->height() + 66);
+}
+
+void tst_MobileAlert::titleWindowStates_data()
+{
+    QTest::addColumn<QString>("windowState");
+    QTest::addColumn<bool>("controlBar");
+    QTest::addColumn<qreal>("opacity");
+    QTest::newRow("normal") << "normal" << false << 1.0;
+    QTest::newRow("normalWithControlBar") << "normalWithControlBar" << true << 1.0;
+    QTest::newRow("disabled") << "disabled" << false << 0.5;
+    QTest::newRow("disabledWithControlBar") << "disabledWithControlBar" << true << 0.5;
+}
+
+void tst_MobileAlert::titleWindowStates()
+{
+    QFETCH(QString, windowState);
+    QFETCH(bool, controlBar);
+    QFETCH(qreal, opacity);
+    AppHarness h(AppHarness::device("ipad-2"));
+    QQmlComponent component(&h.engine);
+    component.setData("import QtQuick\nimport Talvo\nTitleWindowSkin { width: 300; title: \"T\"; "
+                      "controlBarContent: [ButtonSkin { text: \"A\" }] }",
+                      QUrl("qrc:/qt/qml/Talvo/Probe.qml"));
+    std::unique_ptr<QObject> object(component.create());
+    auto *skin = qobject_cast<QQuickItem *>(object.get());
+    QVERIFY2(skin, qPrintable(component.errorString()));
+    skin->setProperty("windowState", windowState);
+    QQuickItem *close = findByText(skin, "Close", "QQuickItem");
+    QQuickItem *a = findByText(skin, "A", "QQuickItem");
+    QVERIFY(close && a);
+    QCOMPARE(close->isVisible(), !controlBar);
+    QCOMPARE(a->parentItem()->isVisible(), controlBar);
+    QCOMPARE(skin->opacity(), opacity);
+    // The frame measures itself again after the switch: the bottom element's height counts.
+    QQuickItem *bottom = controlBar ? a->parentItem() : close;
+    QQuickItem *title = findByText(skin, "T", "QQuickText");
+    QCOMPARE(skin->height(), title->height() + bottom->height() + 66);
+}
+
+void tst_MobileAlert::buttonSkins_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<qreal>("shadow");
+    QTest::addColumn<qreal>("pictureOpacity");
+    QTest::newRow("ButtonSkin") << "ButtonSkin" << 1.0 << 1.0;
+    QTest::newRow("TitleWindowButtonSkin") << "TitleWindowButtonSkin" << -1.0 << 0.85;
+}
+
+void tst_MobileAlert::buttonSkins()
+{
+    QFETCH(QString, type);
+    QFETCH(qreal, shadow);
+    QFETCH(qreal, pictureOpacity);
+    AppHarness h(AppHarness::device("ipad-2"));
+    QQmlComponent component(&h.engine);
+    component.setData(("import QtQuick\nimport Talvo\n" + type + " { text: \"Go\" }").toUtf8(),
+                      QUrl("qrc:/qt/qml/Talvo/Probe.qml"));
+    std::unique_ptr<QObject> object(component.create());
+    auto *button = qobject_cast<QQuickItem *>(object.get());
+    QVERIFY2(button, qPrintable(component.errorString()));
+    QCOMPARE(button->size(), QSizeF(127, 43));
+    QList<QQuickItem *> labels;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *i) {
+        for (QQuickItem *c : i->childItems()) {
+            if (c->inherits("QQuickText") && c->property("text").toString() == "Go")
+                labels << c;
+            collect(c);
+        }
+    };
+    collect(button);
+    QCOMPARE(labels.size(), 2); // the label and its shadow copy
+    QCOMPARE(labels[0]->y() - labels[1]->y(), shadow);
+    int pictures = 0;
+    for (QQuickItem *c : button->childItems()) {
+        if (c->inherits("QQuickBorderImage")) {
+            ++pictures;
+            QCOMPARE(c->opacity(), pictureOpacity);
+            QCOMPARE(c->size(), button->size());
+        }
+    }
+    QCOMPARE(pictures, 2); // back and face
 }
 
 QTEST_MAIN(tst_MobileAlert)

@@ -8,10 +8,9 @@
 #include <QTest>
 
 AppHarness::AppHarness(const DeviceFacts &device, const Settings &settings)
-    : platform(device, settings)
+    : platform(device, settings), window(device)
 {
     Model::resetInstanceForTesting();
-    window.resize(device.initialStage());
     window.show();
     window.contentItem()->setSize(window.size());
     app = std::make_unique<TalvoMobile>(&platform, &engine, window.contentItem());
@@ -33,7 +32,7 @@ void AppHarness::start()
 
 void AppHarness::rotate()
 {
-    window.resize(window.height(), window.width());
+    window.rotate();
     window.contentItem()->setSize(window.size());
 }
 

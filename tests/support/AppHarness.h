@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceWindow.h"
 #include "FakePlatform.h"
 #include "TalvoMobile.h"
 
@@ -25,7 +26,7 @@ public:
     static DeviceFacts device(const QString &name);
 
     FakePlatform platform;
-    QQuickWindow window;
+    DeviceWindow window; // the emulated device: Ctrl+R, Escape and Home work on it
     QQmlEngine engine;
     std::unique_ptr<TalvoMobile> app;
 };
