@@ -1,6 +1,7 @@
 // What the app waits for from the local county services: start-up of a county, a tile (first
-// drawing and from the cache), an account search, a parcel query at a point.
+// drawing and from the cache), a parcel query at a point, an account search by owner.
 #include "CountyServer.h"
+#include "RemotingChannel.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -93,6 +94,27 @@ static void BM_ParcelAtPoint(benchmark::State &state)
         benchmark::DoNotOptimize(fetch(nam, u));
 }
 BENCHMARK(BM_ParcelAtPoint)->Unit(benchmark::kMillisecond);
+
+static void BM_OwnerSearch(benchmark::State &state)
+{
+    CountyServer &server = largeCounty();
+    QNetworkAccessManager nam;
+    amf::RemotingChannel channel(&nam);
+    QUrl endpoint = server.baseUrl();
+    endpoint.setPath(QStringLiteral("/blazeds/messagebroker/amf"));
+    channel.setEndpoint(endpoint);
+    channel.setDestination(QStringLiteral("PropertyService"));
+    for (auto _ : state) {
+        // Every owner beginning with "SMITH": a scan of the accounts, sorted, a few hundred rows.
+        amf::PendingCall *call = channel.call(QStringLiteral("SearchRealEstateAccounts"),
+                                              {QStringLiteral("OWNER LIKE 'SMITH%'"),
+                                               QStringLiteral("OWNER"), QStringLiteral("Owner")});
+        QEventLoop loop;
+        QObject::connect(call, &amf::PendingCall::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+BENCHMARK(BM_OwnerSearch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -3,6 +3,8 @@
 #include "Decoder.h"
 #include "Encoder.h"
 #include "Messages.h"
+#include "ReaAccount.h"
+#include "ReaDetails.h"
 #include "RemotingChannel.h"
 
 #include <QNetworkAccessManager>
@@ -238,7 +240,8 @@ private slots:
                                           << "REID";
         QTest::newRow("another table") << "REID IN (SELECT REID FROM accounts)"
                                        << "REID";
-        QTest::newRow("another table, no column") << "EXISTS (SELECT 1 FROM deeds)" << "REID";
+        QTest::newRow("another table, no column") << "EXISTS (SELECT 1 FROM deeds)"
+                                                  << "REID";
         QTest::newRow("schema") << "REID = (SELECT sql FROM sqlite_master)"
                                 << "REID";
         QTest::newRow("function") << "load_extension('libc.so.6') IS NULL"
@@ -316,6 +319,33 @@ private slots:
         QVERIFY(done.wait(5000));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
         reply->deleteLater();
+    }
+    void theAppsRecordsDecodeTheReplies()
+    {
+        // The app's own record types, filled by the client's typed decoding.
+        ReaAccount::_initRemoteClassAlias();
+        ReaDetails::_initRemoteClassAlias();
+        channel->setTypedReplies(true);
+        const County::Account *a = nullptr;
+        for (const County::Account &candidate : county().accounts)
+            if (!a && candidate.saleDate && candidate.mailAddress3.isNull() &&
+                candidate.landVal != 0)
+                a = &candidate;
+        QVERIFY(a);
+        const Outcome out = call("GetRealEstateDetails", {a->reid});
+        channel->setTypedReplies(false);
+        QVERIFY(out.ok);
+        const auto details =
+            std::dynamic_pointer_cast<ReaDetails>(out.body.list().value(0).object()->instance);
+        QVERIFY(details);
+        QCOMPARE(details->reid(), std::optional<QString>(a->reid));
+        QCOMPARE(details->owner(), std::optional<QString>(a->owner));
+        QCOMPARE(details->pin(), std::optional<QString>(a->detailsPin));
+        QVERIFY(!details->mailAddress3());
+        QCOMPARE(details->landVal(), a->landVal);
+        QCOMPARE(details->heatArea(), a->heatArea);
+        QVERIFY(details->saleDate());
+        QCOMPARE(*details->saleDate(), *a->saleDate);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "Decoder.h"
 #include "HttpClient.h"
 #include "MapCatalog.h"
+#include "Nmea.h"
 #include "StatePlane.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <QTimeZone>
 #include <QtTest>
 
 namespace {
@@ -133,7 +135,7 @@ private slots:
         QVERIFY(dynamicWithout >= 1);
 
         // Every address in the file answers its service description.
-        for (const QString &key : {"BaseMapLayers", "ImageLayers", "OperationalLayers"}) {
+        for (const char *key : {"BaseMapLayers", "ImageLayers", "OperationalLayers"}) {
             for (const QJsonValue &v : config.value(key).toArray()) {
                 const QUrl url(v.toObject().value("url").toString());
                 QCOMPARE(url.port(), int(server->port()));
@@ -185,7 +187,7 @@ private slots:
         const double ox = info.value("origin").toObject().value("x").toDouble();
         const double oy = info.value("origin").toObject().value("y").toDouble();
         const int col = int((c.x() - ox) / (256 * res)), row = int((oy - c.y()) / (256 * res));
-        for (const QString &name : {"BaseMap", "Orthos1999", "Orthos2010"}) {
+        for (const char *name : {"BaseMap", "Orthos1999", "Orthos2010"}) {
             const auto tile = http.get(QString("/ArcGIS/rest/services/%1/MapServer/tile/10/%2/%3")
                                            .arg(name)
                                            .arg(row)
@@ -519,6 +521,14 @@ private slots:
         QVERIFY(std::abs(grown.left() - (b.left() - 100)) < 1 &&
                 std::abs(grown.right() - (b.right() + 100)) < 1);
         QVERIFY(buffered.containsPoint(b.center(), Qt::OddEvenFill));
+        for (const char *distance : {"nan", "-5", "inf"})
+            QVERIFY(http.get(base + "buffer", {{"geometries", ring},
+                                               {"inSR", "2264"},
+                                               {"distances", distance},
+                                               {"f", "json"}})
+                        .json()
+                        .object()
+                        .contains("error"));
         QVERIFY(
             http.get(base + "project",
                      {{"geometries", "1,2"}, {"inSR", "3857"}, {"outSR", "4326"}, {"f", "json"}})
@@ -635,6 +645,7 @@ private slots:
         server->clearFault("/probe");
         QCOMPARE(http.get("/probe").status, 200);
         QVERIFY(server->requestCount("/probe") >= 2);
+        QVERIFY(server->requestCount("/ArcGIS/rest/services/BaseMap/MapServer/tile/*") >= 2);
 
         CountyServer::Fault parsed;
         QVERIFY(CountyServer::parseFault("status:404+delay:20*3", &parsed));
@@ -644,6 +655,34 @@ private slots:
         QCOMPARE(parsed.times, 3);
         QVERIFY(!CountyServer::parseFault("explode", &parsed));
         QVERIFY(!CountyServer::parseFault("status:abc", &parsed));
+    }
+    void gpsTrackDrivesInsideTheCounty()
+    {
+        const QByteArray track =
+            Nmea::track(county(), QDateTime(QDate(2026, 12, 27), QTime(12, 0), QTimeZone::utc()));
+        const QList<QByteArray> lines = track.trimmed().split('\n');
+        QVERIFY(lines.size() > 100);
+        int fixes = 0;
+        for (QByteArray line : lines) {
+            line = line.trimmed();
+            QVERIFY(line.startsWith('$'));
+            const qsizetype star = line.indexOf('*');
+            quint8 sum = 0;
+            for (char c : line.mid(1, star - 1))
+                sum ^= quint8(c);
+            QCOMPARE(line.mid(star + 1).toUInt(nullptr, 16), uint(sum));
+            const QList<QByteArray> f = line.left(star).split(',');
+            if (f[0] != "$GPRMC")
+                continue;
+            QCOMPARE(f[2], QByteArray("A"));
+            const double lat = f[3].left(2).toDouble() + f[3].mid(2).toDouble() / 60;
+            const double lon = -(f[5].left(3).toDouble() + f[5].mid(3).toDouble() / 60);
+            QCOMPARE(f[6], QByteArray("W"));
+            const QPointF p = StatePlane::fromLonLat({lon, lat});
+            QVERIFY(County::GpsBox.contains(p));
+            ++fixes;
+        }
+        QVERIFY(fixes > 50);
     }
 };
 

@@ -156,7 +156,8 @@ const QList<QString> TypeUses = {"SINGLE FAMILY", "SINGLE FAMILY", "SINGLE FAMIL
 
 QDateTime utcDate(int year, int month, int day, int hour = 0, int minute = 0)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone::utc());
+    // Qt::UTC keeps the date in place (a time-zone object would cost an allocation each).
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
 }
 
 QString digits(Rng &rng, int count)
@@ -635,6 +636,11 @@ Data generate(int parcels, quint64 seed)
     Data d;
     d.seed = seed;
     Rng rng(seed);
+    d.parcels.reserve(std::max(1, parcels));
+    d.accounts.reserve(std::max(1, parcels) * 11 / 10);
+    d.deeds.reserve(std::max(1, parcels) * 2);
+    d.photos.reserve(std::max(1, parcels) * 3 / 2);
+    d.countyAddresses.reserve(std::max(1, parcels) * 12 / 10);
     buildStreetsAndParcels(d, rng, std::max(1, parcels));
     for (int i = 0; i < d.parcels.size(); ++i)
         d.parcelByPin.insert(d.parcels[i].pin, i);

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <variant>
+
 namespace {
 
 QAtomicInt connectionCounter;
@@ -58,6 +60,68 @@ const Column DetailsColumns[] = {
     {"salePrice", "TOTSALPRICE", Kind::Int},
 };
 
+// The accounts table: each column and the field of the generated account it holds.
+using AccountField =
+    std::variant<QString County::Account::*, int County::Account::*, double County::Account::*,
+                 std::optional<QDateTime> County::Account::*>;
+struct AccountColumn
+{
+    const char *column;
+    AccountField field;
+    bool emptyForNull = false; // address parts: '' so that TRIM(A.X || ' ' || A.Y) works
+};
+using A = County::Account;
+const AccountColumn AccountColumns[] = {
+    {"REID", &A::reid},
+    {"PIN_NUM", &A::pin},
+    {"PIN_EXT", &A::pinExt},
+    {"OWNER", &A::owner},
+    {"SITE_ADDRESS", &A::address},
+    {"COUNTY", &A::county},
+    {"ST_NUM", &A::stNum},
+    {"DIR_PREFIX", &A::dirPrefix, true},
+    {"ST_NAME", &A::stName, true},
+    {"ST_TYPE", &A::stType, true},
+    {"DIR_SUFFIX", &A::dirSuffix, true},
+    {"FULL_STREET_NAME", &A::fullStreetName},
+    {"DEED_BOOK", &A::deedBook},
+    {"TOWNSHIP_DECODE", &A::township},
+    {"YEAR_BUILT", &A::yearBuilt},
+    {"OLD_PARCEL_NUMBER", &A::oldParcel},
+    {"TYPE_USE_DECODE", &A::typeUse},
+    {"CITY_DECODE", &A::city},
+    {"PROPDESC", &A::propDesc},
+    {"SALE_DATE", &A::saleDate},
+    {"DESIGN_STYLE_DECODE", &A::designStyle},
+    {"TOTAL_VALUE_ASSD", &A::totalVal},
+    {"BLDG_VAL", &A::bldgVal},
+    {"DEED_ACRES", &A::deedAcres},
+    {"HEATEDAREA", &A::heatArea},
+    {"LAND_VAL", &A::landVal},
+    {"DEED_DATE", &A::deedDate},
+    {"MAP_NAME", &A::mapName},
+    {"ADDR2", &A::mailAddress2},
+    {"LAND_CLASS_DECODE", &A::landClass},
+    {"ADDR1", &A::mailAddress1},
+    {"BILLING_CLASS_DECODE", &A::billClass},
+    {"DETAILS_PIN", &A::detailsPin},
+    {"ADDR3", &A::mailAddress3},
+    {"DEED_PAGE", &A::deedPage},
+    {"TOTSALPRICE", &A::salePrice},
+};
+
+const char *sqlType(const AccountField &f)
+{
+    switch (f.index()) {
+    case 0:
+        return "TEXT";
+    case 2:
+        return "REAL";
+    default:
+        return "INTEGER"; // whole numbers, and dates as milliseconds since the epoch
+    }
+}
+
 QVariant text(const QString &s)
 {
     return s.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s);
@@ -78,9 +142,8 @@ QVariant fromColumn(const QVariant &v, Kind kind)
     case Kind::Real:
         return v.toDouble();
     case Kind::Date:
-        return v.isNull()
-                   ? QVariant(QMetaType::fromType<QDateTime>())
-                   : QVariant(QDateTime::fromMSecsSinceEpoch(v.toLongLong(), QTimeZone::utc()));
+        return v.isNull() ? QVariant(QMetaType::fromType<QDateTime>())
+                          : QVariant(QDateTime::fromMSecsSinceEpoch(v.toLongLong(), Qt::UTC));
     }
     return {};
 }
@@ -113,27 +176,42 @@ public:
     BulkInsert(const BulkInsert &) = delete;
     BulkInsert &operator=(const BulkInsert &) = delete;
 
-    void row(const QVariantList &values)
+    void bind(int index, const QVariant &v)
+    {
+        const int i = index + 1;
+        if (v.isNull())
+            sqlite3_bind_null(m_stmt, i);
+        else if (v.typeId() == QMetaType::Double)
+            sqlite3_bind_double(m_stmt, i, v.toDouble());
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(m_stmt, i, v.toLongLong());
+        else
+            bind(index, v.toString());
+    }
+    void bind(int index, int v) { sqlite3_bind_int64(m_stmt, index + 1, v); }
+    void bind(int index, double v) { sqlite3_bind_double(m_stmt, index + 1, v); }
+    void bind(int index, const QString &v)
+    {
+        if (v.isNull()) {
+            sqlite3_bind_null(m_stmt, index + 1);
+            return;
+        }
+        const QByteArray utf8 = v.toUtf8();
+        sqlite3_bind_text(m_stmt, index + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    void step()
     {
         if (!m_error.isEmpty())
             return;
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant &v = values[i];
-            if (v.isNull()) {
-                sqlite3_bind_null(m_stmt, i + 1);
-            } else if (v.typeId() == QMetaType::Double) {
-                sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
-            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-                sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
-            } else {
-                const QByteArray utf8 = v.toString().toUtf8();
-                sqlite3_bind_text(m_stmt, i + 1, utf8.constData(), int(utf8.size()),
-                                  SQLITE_TRANSIENT);
-            }
-        }
         if (sqlite3_step(m_stmt) != SQLITE_DONE)
             m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_reset(m_stmt);
+    }
+    void row(const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            bind(i, values[i]);
+        step();
     }
     QString error() const { return m_error; }
 
@@ -230,23 +308,14 @@ bool CountyDatabase::build(const County::Data &county)
             return false;
         }
         QSqlQuery q(db);
-        QStringList detailCols;
-        for (const Column &c : DetailsColumns) {
-            if (QByteArray(c.column) == "REID" || QByteArray(c.column) == "OWNER" ||
-                QByteArray(c.column) == "SITE_ADDRESS")
-                continue;
-            detailCols << QString::fromLatin1(c.column) + (c.kind == Kind::Text   ? " TEXT"
-                                                           : c.kind == Kind::Real ? " REAL"
-                                                                                  : " INTEGER");
-        }
+        QStringList accountCols = {"SEQ INTEGER"};
+        for (const AccountColumn &c : AccountColumns)
+            accountCols << QString::fromLatin1(c.column) + ' ' + sqlType(c.field) +
+                               (QByteArray(c.column) == "REID" ? " PRIMARY KEY" : "");
         const QStringList schema = {
             "PRAGMA journal_mode=OFF",
             "PRAGMA synchronous=OFF",
-            "CREATE TABLE accounts (SEQ INTEGER, REID TEXT PRIMARY KEY, PIN_NUM TEXT, PIN_EXT "
-            "TEXT, "
-            "OWNER TEXT, SITE_ADDRESS TEXT, COUNTY TEXT, ST_NUM INTEGER, DIR_PREFIX TEXT, "
-            "ST_NAME TEXT, ST_TYPE TEXT, DIR_SUFFIX TEXT, FULL_STREET_NAME TEXT, " +
-                detailCols.join(", ") + ")",
+            "CREATE TABLE accounts (" + accountCols.join(", ") + ")",
             "CREATE TABLE parcels (OBJECTID INTEGER PRIMARY KEY, PIN_NUM TEXT, SITE_ADDRESS TEXT, "
             "ST_NUM INTEGER, FULL_STREET_NAME TEXT, ACRES REAL, CITY_DECODE TEXT)",
             "CREATE TABLE deeds (SEQ INTEGER, REID TEXT, DEED_BOOK TEXT, DEED_PAGE TEXT, "
@@ -272,61 +341,31 @@ bool CountyDatabase::build(const County::Data &county)
         // large county start several times slower.
         db.transaction();
         { // the statements end before the commit and the close
-            QStringList accountCols = {
-                "SEQ",          "REID",       "PIN_NUM",         "PIN_EXT",    "OWNER",
-                "SITE_ADDRESS", "COUNTY",     "ST_NUM",          "DIR_PREFIX", "ST_NAME",
-                "ST_TYPE",      "DIR_SUFFIX", "FULL_STREET_NAME"};
-            for (const Column &c : DetailsColumns)
-                if (!accountCols.contains(QString::fromLatin1(c.column)))
-                    accountCols << QString::fromLatin1(c.column);
-            BulkInsert accounts(writer,
-                                "INSERT INTO accounts (" + accountCols.join(',') + ") VALUES (" +
-                                    QString("?,").repeated(accountCols.size()).chopped(1) + ")");
+            BulkInsert accounts(writer, "INSERT INTO accounts VALUES (" +
+                                            QString("?,").repeated(accountCols.size()).chopped(1) +
+                                            ")");
             for (int i = 0; i < county.accounts.size(); ++i) {
                 const County::Account &a = county.accounts[i];
-                // Missing address parts are stored as '' so that TRIM(A.X || ' ' || A.Y) works.
-                QVariantList row = {i,
-                                    a.reid,
-                                    a.pin,
-                                    text(a.pinExt),
-                                    text(a.owner),
-                                    text(a.address),
-                                    text(a.county),
-                                    a.stNum,
-                                    a.dirPrefix.isNull() ? QString("") : a.dirPrefix,
-                                    a.stName,
-                                    a.stType,
-                                    a.dirSuffix.isNull() ? QString("") : a.dirSuffix,
-                                    a.fullStreetName};
-                const QHash<QString, QVariant> details = {
-                    {"DEED_BOOK", text(a.deedBook)},
-                    {"TOWNSHIP_DECODE", text(a.township)},
-                    {"YEAR_BUILT", a.yearBuilt},
-                    {"OLD_PARCEL_NUMBER", text(a.oldParcel)},
-                    {"TYPE_USE_DECODE", text(a.typeUse)},
-                    {"CITY_DECODE", text(a.city)},
-                    {"PROPDESC", text(a.propDesc)},
-                    {"SALE_DATE", date(a.saleDate)},
-                    {"DESIGN_STYLE_DECODE", text(a.designStyle)},
-                    {"TOTAL_VALUE_ASSD", a.totalVal},
-                    {"BLDG_VAL", a.bldgVal},
-                    {"DEED_ACRES", a.deedAcres},
-                    {"HEATEDAREA", a.heatArea},
-                    {"LAND_VAL", a.landVal},
-                    {"DEED_DATE", date(a.deedDate)},
-                    {"MAP_NAME", text(a.mapName)},
-                    {"ADDR2", text(a.mailAddress2)},
-                    {"LAND_CLASS_DECODE", text(a.landClass)},
-                    {"ADDR1", text(a.mailAddress1)},
-                    {"BILLING_CLASS_DECODE", text(a.billClass)},
-                    {"DETAILS_PIN", text(a.detailsPin)},
-                    {"ADDR3", text(a.mailAddress3)},
-                    {"DEED_PAGE", text(a.deedPage)},
-                    {"TOTSALPRICE", a.salePrice},
-                };
-                for (qsizetype k = row.size(); k < accountCols.size(); ++k)
-                    row << details.value(accountCols[k]);
-                accounts.row(row);
+                accounts.bind(0, i);
+                int k = 1;
+                for (const AccountColumn &c : AccountColumns) {
+                    std::visit(
+                        [&](auto member) {
+                            const auto &value = a.*member;
+                            using T = std::decay_t<decltype(value)>;
+                            if constexpr (std::is_same_v<T, QString>)
+                                accounts.bind(k, value.isNull() && c.emptyForNull
+                                                     ? QStringLiteral("")
+                                                     : value);
+                            else if constexpr (std::is_same_v<T, std::optional<QDateTime>>)
+                                accounts.bind(k, date(value));
+                            else
+                                accounts.bind(k, value);
+                        },
+                        c.field);
+                    ++k;
+                }
+                accounts.step();
             }
             BulkInsert parcels(writer, "INSERT INTO parcels VALUES (?,?,?,?,?,?,?)");
             for (const County::Parcel &p : county.parcels)

@@ -57,6 +57,13 @@ QByteArray methodName(QHttpServerRequest::Method m)
 
 } // namespace
 
+// Without regard to letter case; a pattern ending in '*' is a prefix.
+static bool pathMatches(const QString &pattern, const QString &path)
+{
+    return pattern.endsWith('*') ? path.startsWith(pattern.chopped(1), Qt::CaseInsensitive)
+                                 : path.compare(pattern, Qt::CaseInsensitive) == 0;
+}
+
 class CountyServer::Private
 {
 public:
@@ -74,11 +81,7 @@ public:
     Fault takeFault(const QString &path)
     {
         for (int i = 0; i < faults.size(); ++i) {
-            const QString &pattern = faults[i].first;
-            const bool match = pattern.endsWith('*')
-                                   ? path.startsWith(pattern.chopped(1), Qt::CaseInsensitive)
-                                   : path.compare(pattern, Qt::CaseInsensitive) == 0;
-            if (!match)
+            if (!pathMatches(faults[i].first, path))
                 continue;
             Fault f = faults[i].second;
             if (f.times > 0 && --faults[i].second.times == 0)
@@ -214,7 +217,7 @@ int CountyServer::requestCount(const QString &path) const
 {
     int n = 0;
     for (const Request &r : d->log)
-        n += r.path.compare(path, Qt::CaseInsensitive) == 0 ? 1 : 0;
+        n += pathMatches(path, r.path) ? 1 : 0;
     return n;
 }
 

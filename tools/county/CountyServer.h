@@ -71,7 +71,7 @@ public:
 
     // Every request received, oldest first (bounded to the last 10000).
     QList<Request> requests() const;
-    int requestCount(const QString &path) const;
+    int requestCount(const QString &path) const; // path as for setFault, "*" included
     void clearRequests();
 
     // Parses "delay:MS", "status:CODE", "cut", "malformed", "noanswer", optionally followed by

@@ -126,7 +126,7 @@ Shape parse(const QString &text, const QString &typeHint)
     for (const QString &n : nums) {
         bool ok = false;
         v << n.trimmed().toDouble(&ok);
-        if (!ok)
+        if (!ok || !std::isfinite(v.last()))
             return {};
     }
     Shape s;
@@ -155,6 +155,8 @@ QList<Shape> parseList(const QString &text, QString *geometryType)
         // "x1,y1,x2,y2,…": points
         const QStringList nums = text.split(',', Qt::SkipEmptyParts);
         for (int i = 0; i + 1 < nums.size(); i += 2) {
+            if (!std::isfinite(nums[i].toDouble()) || !std::isfinite(nums[i + 1].toDouble()))
+                return {};
             Shape s;
             s.type = Shape::Point;
             s.parts << QPolygonF({QPointF(nums[i].toDouble(), nums[i + 1].toDouble())});

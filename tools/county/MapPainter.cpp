@@ -342,19 +342,7 @@ void MapPainter::drawBase(QPainter &p, const QRectF &extent, double res) const
     }
     const QTransform t = p.worldTransform();
     p.resetTransform();
-    for (const County::Street &s : m_county.streets) {
-        const bool show = s.highway ? res < 60 : res < 4;
-        if (!show || !Geometry::overlaps(s.line.boundingRect(), extent))
-            continue;
-        const QLineF l(t.map(s.line.first()), t.map(s.line.last()));
-        const QPointF mid = s.highway ? t.map(extent.center()) : l.center();
-        const QPointF at =
-            s.highway ? (std::abs(l.dx()) > std::abs(l.dy()) ? QPointF(mid.x(), l.p1().y())
-                                                             : QPointF(l.p1().x(), mid.y()))
-                      : mid;
-        drawText(p, at, s.fullName, QColor(0x44, 0x44, 0x44), 11,
-                 std::abs(l.dx()) > std::abs(l.dy()) ? 0 : -90);
-    }
+    drawStreetNames(p, t, extent, res < 60, res < 4, QColor(0x44, 0x44, 0x44));
     if (res < 0.8) {
         for (int i : parcelsIn(extent)) {
             const County::Parcel &parcel = m_county.parcels[i];
@@ -399,24 +387,28 @@ void MapPainter::drawParcels(QPainter &p, const QRectF &extent, double res,
     }
 }
 
+void MapPainter::drawStreetNames(QPainter &p, const QTransform &t, const QRectF &extent,
+                                 bool highways, bool locals, const QColor &color) const
+{
+    for (const County::Street &s : m_county.streets) {
+        if (!(s.highway ? highways : locals) || !Geometry::overlaps(s.line.boundingRect(), extent))
+            continue;
+        // Each name where the street crosses the middle of the view, along the street.
+        const QRectF shown = s.line.boundingRect().adjusted(-1, -1, 1, 1).intersected(extent);
+        const QLineF l(t.map(s.line.first()), t.map(s.line.last()));
+        const bool horizontal = std::abs(l.dx()) >= std::abs(l.dy());
+        drawText(p, t.map(shown.center()), s.fullName, s.highway ? QColor(0x80, 0x40, 0x00) : color,
+                 s.highway ? 13 : 11, horizontal ? 0 : -90);
+    }
+}
+
 void MapPainter::drawLabels(QPainter &p, const QRectF &extent, double res,
                             const QSet<int> &layers) const
 {
     const QTransform t = p.worldTransform();
     p.resetTransform();
-    for (const County::Street &s : m_county.streets) {
-        const bool show =
-            s.highway ? layers.contains(2) && res < 80 : layers.contains(1) && res < 6;
-        if (!show || !s.line.boundingRect().adjusted(-10, -10, 10, 10).intersects(extent))
-            continue;
-        // Label each street where it crosses the middle of the view, or at its own middle.
-        const QRectF clipped = s.line.boundingRect().adjusted(-1, -1, 1, 1).intersected(extent);
-        const QLineF l(t.map(s.line.first()), t.map(s.line.last()));
-        const bool horizontal = std::abs(l.dx()) >= std::abs(l.dy());
-        drawText(p, t.map(clipped.center()), s.fullName,
-                 s.highway ? QColor(0x80, 0x40, 0x00) : QColor(0x20, 0x20, 0x20),
-                 s.highway ? 13 : 11, horizontal ? 0 : -90);
-    }
+    drawStreetNames(p, t, extent, layers.contains(2) && res < 80, layers.contains(1) && res < 6,
+                    QColor(0x20, 0x20, 0x20));
 }
 
 void MapPainter::drawServices(QPainter &p, const QRectF &extent, double res,

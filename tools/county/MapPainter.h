@@ -27,6 +27,8 @@ private:
     void drawBase(QPainter &p, const QRectF &extent, double res) const;
     void drawParcels(QPainter &p, const QRectF &extent, double res, const QSet<int> &layers) const;
     void drawLabels(QPainter &p, const QRectF &extent, double res, const QSet<int> &layers) const;
+    void drawStreetNames(QPainter &p, const QTransform &t, const QRectF &extent, bool highways,
+                         bool locals, const QColor &color) const;
     void drawServices(QPainter &p, const QRectF &extent, double res, const QSet<int> &layers) const;
     void drawHydrography(QPainter &p, double res, bool aerial) const;
     void drawElevation(QImage &img, const QRectF &extent) const;

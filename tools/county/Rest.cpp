@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace MapCatalog;
 
@@ -138,6 +139,19 @@ bool readSize(const QString &text, QSize *size)
     *size = QSize(p[0].trimmed().toInt(&okW), p[1].trimmed().toInt(&okH));
     return okW && okH && size->width() > 0 && size->height() > 0 && size->width() <= MaxImageSide &&
            size->height() <= MaxImageSide;
+}
+
+// The bbox and size of an export, the extent widened to the image; an error reply when unreadable.
+std::optional<HttpReply> readExport(const HttpRequest &req, QRectF *extent, QSize *size)
+{
+    const Geometry::Shape bbox = Geometry::parse(req.param("bbox"));
+    *size = QSize(400, 400);
+    if (req.hasParam("size") && !readSize(req.param("size"), size))
+        return restError(400, "Invalid or missing input parameters.", {"size"});
+    if (!bbox.isValid() || bbox.bounds().isEmpty())
+        return restError(400, "Invalid or missing input parameters.", {"bbox"});
+    *extent = fitExtent(bbox.bounds(), *size);
+    return std::nullopt;
 }
 
 // The feature layers the request names; groups stand for their children.
@@ -388,36 +402,39 @@ HttpReply Services::tile(const Service &svc, const QStringList &rest)
 
 HttpReply Services::exportMap(const HttpRequest &req, const Service &svc)
 {
-    const Geometry::Shape bboxShape = Geometry::parse(req.param("bbox"));
-    QSize size(400, 400);
-    if (req.hasParam("size") && !readSize(req.param("size"), &size))
-        return restError(400, "Invalid or missing input parameters.", {"size"});
-    if (!bboxShape.isValid() || bboxShape.bounds().isEmpty())
-        return restError(400, "Invalid or missing input parameters.", {"bbox"});
+    QRectF extent;
+    QSize size;
+    if (const auto error = readExport(req, &extent, &size))
+        return *error;
     for (const char *key : {"bboxSR", "imageSR"}) {
         const int wkid = Geometry::parseWkid(req.param(key));
         if (req.hasParam(key) && !req.param(key).isEmpty() && wkid != StatePlane::Wkid)
             return restError(400, "Unable to complete operation.", {"Only wkid 2264 is served"});
     }
-    const QRectF extent = fitExtent(bboxShape.bounds(), size);
     const QSet<int> layers = exportLayers(svc, req.param("layers"));
     QImage img = m_painter.render(svc.look, extent, size, layers);
+    return imageReply(req, img, extent, "_ags_map");
+}
+
+HttpReply Services::imageReply(const HttpRequest &req, const QImage &img, const QRectF &extent,
+                               const char *prefix)
+{
     const QString format = req.param("format").toLower();
-    const bool jpg = format.startsWith("jpg") && format != "jpgpng";
+    const bool jpg = format == "jpg" || format == "jpeg";
     const QByteArray bytes = encode(img, jpg ? "JPG" : "PNG");
     const QByteArray mime = jpg ? "image/jpeg" : "image/png";
-    if (req.param("f").compare("json", Qt::CaseInsensitive) != 0 &&
-        req.param("f").compare("pjson", Qt::CaseInsensitive) != 0)
+    const QString f = req.param("f").toLower();
+    if (f != "json" && f != "pjson")
         return HttpReply::bytes(bytes, mime);
     const QString name =
-        QStringLiteral("_ags_map%1.%2").arg(m_nextOutput++).arg(jpg ? "jpg" : "png");
+        QStringLiteral("%1%2.%3").arg(prefix).arg(m_nextOutput++).arg(jpg ? "jpg" : "png");
     m_outputs.insert(name, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
     return HttpReply::json(QJsonDocument(QJsonObject{
         {"href", req.baseUrl + "/ArcGIS/rest/directories/arcgisoutput/" + name},
-        {"width", size.width()},
-        {"height", size.height()},
+        {"width", img.width()},
+        {"height", img.height()},
         {"extent", Geometry::envelopeJson(extent)},
-        {"scale", extent.width() / size.width() * (1200.0 / 3937.0) * TileDpi / 0.0254}}));
+        {"scale", extent.width() / img.width() * (1200.0 / 3937.0) * TileDpi / 0.0254}}));
 }
 
 HttpReply Services::output(const QString &name)
@@ -485,7 +502,7 @@ HttpReply Services::identify(const HttpRequest &req, const Service &svc)
                 if (field.name == layer.displayField)
                     displayAlias = field.alias;
                 attrs.insert(field.alias, field.type == "esriFieldTypeGeometry"
-                                              ? QStringLiteral("Polygon")
+                                              ? QString(f.closed ? "Polygon" : "Polyline")
                                               : attributeText(f.attributes.value(field.name)));
             }
             QJsonObject r{{"layerId", layer.id},
@@ -678,13 +695,10 @@ HttpReply Services::imageServer(const HttpRequest &req, const Service &svc, cons
 
 HttpReply Services::exportImage(const HttpRequest &req, const Service &svc)
 {
-    const Geometry::Shape bboxShape = Geometry::parse(req.param("bbox"));
-    QSize size(400, 400);
-    if (req.hasParam("size") && !readSize(req.param("size"), &size))
-        return restError(400, "Invalid or missing input parameters.", {"size"});
-    if (!bboxShape.isValid() || bboxShape.bounds().isEmpty())
-        return restError(400, "Invalid or missing input parameters.", {"bbox"});
-    const QRectF extent = fitExtent(bboxShape.bounds(), size);
+    QRectF extent;
+    QSize size;
+    if (const auto error = readExport(req, &extent, &size))
+        return *error;
     QImage img = m_painter.render(svc.look, extent, size)
                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (svc.look == Look::Aerial2013) {
@@ -700,21 +714,7 @@ HttpReply Services::exportImage(const HttpRequest &req, const Service &svc)
         p.setCompositionMode(QPainter::CompositionMode_Clear);
         p.fillPath(outside, Qt::transparent);
     }
-    const QString format = req.param("format").toLower();
-    const bool jpg = format == "jpg" || format == "jpeg";
-    const QByteArray bytes = encode(img, jpg ? "JPG" : "PNG");
-    const QByteArray mime = jpg ? "image/jpeg" : "image/png";
-    if (req.param("f").compare("json", Qt::CaseInsensitive) != 0 &&
-        req.param("f").compare("pjson", Qt::CaseInsensitive) != 0)
-        return HttpReply::bytes(bytes, mime);
-    const QString name =
-        QStringLiteral("_ags_img%1.%2").arg(m_nextOutput++).arg(jpg ? "jpg" : "png");
-    m_outputs.insert(name, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
-    return HttpReply::json(QJsonDocument(
-        QJsonObject{{"href", req.baseUrl + "/ArcGIS/rest/directories/arcgisoutput/" + name},
-                    {"width", size.width()},
-                    {"height", size.height()},
-                    {"extent", Geometry::envelopeJson(extent)}}));
+    return imageReply(req, img, extent, "_ags_img");
 }
 
 HttpReply Services::imageQuery(const HttpRequest &req, const Service &svc) const
@@ -823,9 +823,9 @@ HttpReply Services::geometryServer(const HttpRequest &req, const QStringList &re
         const bool unionResults =
             req.param("unionResults").compare("true", Qt::CaseInsensitive) == 0;
         for (double distance : distances) {
-            if (distance < 0)
+            if (!std::isfinite(distance) || distance < 0)
                 return restError(400, "Unable to complete operation.",
-                                 {"Negative distances are not served"});
+                                 {"Distances are finite and not negative"});
             QList<QList<QPolygonF>> groups;
             for (const Geometry::Shape &s : shapes) {
                 bool ok = false;

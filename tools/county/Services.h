@@ -48,6 +48,9 @@ private:
     HttpReply identify(const HttpRequest &req, const MapCatalog::Service &svc);
     HttpReply imageQuery(const HttpRequest &req, const MapCatalog::Service &svc) const;
     HttpReply output(const QString &name);
+    // An exported image as bytes (f=image) or as a JSON description with its href (f=json).
+    HttpReply imageReply(const HttpRequest &req, const QImage &img, const QRectF &extent,
+                         const char *prefix);
     HttpReply featureSetAmf(const QVariantMap &featureSet) const;
     HttpReply streetView(const HttpRequest &req) const;
     HttpReply viewer(const HttpRequest &req) const;
