@@ -3,7 +3,7 @@
 #include "DynamicMapServiceLayer.h"
 #include "ExportLayer.h"
 #include "GraphicsLayer.h"
-#include "GraphicsOverlay.h"
+#include "GraphicsPainter.h"
 #include "ImageDecoding.h"
 #include "InfoWindow.h"
 #include "LayerList.h"
@@ -17,6 +17,7 @@
 #include <QSGImageNode>
 #include <QSGOpacityNode>
 #include <QSGTexture>
+#include <QSGTransformNode>
 #include <QStyleHints>
 
 #include <cmath>
@@ -28,39 +29,78 @@ constexpr int maxTilesPerView = 2048;
 // How many coarser levels are searched for a stand-in while a tile loads.
 constexpr int fallbackLevels = 6;
 
-// Owns the textures of the drawn images, keyed by QImage::cacheKey; a texture not drawn in a
-// frame is released.
-class MapRootNode : public QSGNode
+} // namespace
+
+// The drawn images, one opacity node per layer, kept from frame to frame and changed where
+// the picture changed. Textures are shared by QImage::cacheKey; one not drawn in a frame is
+// released. The root is a transform node that carries the item's place in the window: the
+// software scene graph of Qt 6.4 places a node added under an item already on screen by the
+// nearest transform node's combined matrix, which it does not keep up to date itself.
+struct MapDrawImage
+{
+    QImage image;
+    QRectF target;
+    QRectF source; // null: the whole image
+};
+
+struct MapDrawGroup
+{
+    double opacity = 1;
+    QList<MapDrawImage> images;
+};
+
+class MapRootNode : public QSGTransformNode
 {
 public:
-    ~MapRootNode() override { qDeleteAll(m_textures); }
-
-    QSGTexture *texture(QQuickWindow *window, const QImage &image)
+    ~MapRootNode() override
     {
-        const qint64 key = image.cacheKey();
-        m_used.insert(key);
-        if (QSGTexture *t = m_textures.value(key))
-            return t;
-        QSGTexture *t = window->createTextureFromImage(image);
-        t->setFiltering(QSGTexture::Linear);
-        m_textures.insert(key, t);
-        return t;
+        // The children go first: they use the textures.
+        removeAllChildNodes();
+        qDeleteAll(m_textures);
     }
 
-    void beginFrame()
+    void sync(QQuickWindow *window, const QMatrix4x4 &sceneMatrix,
+              const QList<MapDrawGroup> &groups)
     {
-        m_used.clear();
-        // Children are rebuilt each frame; image nodes do not own their textures.
-        while (QSGNode *child = firstChild()) {
-            removeChildNode(child);
-            delete child;
+        setCombinedMatrix(sceneMatrix);
+        QSet<qint64> used;
+        QSGNode *groupNode = firstChild();
+        for (const MapDrawGroup &group : groups) {
+            const bool freshGroup = !groupNode;
+            auto *opacity =
+                freshGroup ? new QSGOpacityNode : static_cast<QSGOpacityNode *>(groupNode);
+            opacity->setOpacity(group.opacity);
+            QSGNode *imageNode = opacity->firstChild();
+            for (const MapDrawImage &image : group.images) {
+                const bool fresh = !imageNode;
+                auto *node =
+                    fresh ? window->createImageNode() : static_cast<QSGImageNode *>(imageNode);
+                const qint64 key = image.image.cacheKey();
+                used.insert(key);
+                QSGTexture *texture = m_textures.value(key);
+                if (!texture) {
+                    texture = window->createTextureFromImage(image.image);
+                    m_textures.insert(key, texture);
+                }
+                if (node->texture() != texture)
+                    node->setTexture(texture);
+                node->setFiltering(QSGTexture::Linear);
+                node->setRect(image.target);
+                node->setSourceRect(image.source.isNull() ? QRectF(image.image.rect())
+                                                          : image.source);
+                // Added once complete: the software renderer reads a node when it is added.
+                if (fresh)
+                    opacity->appendChildNode(node);
+                imageNode = node->nextSibling();
+            }
+            removeFrom(opacity, imageNode);
+            if (freshGroup)
+                appendChildNode(opacity);
+            groupNode = opacity->nextSibling();
         }
-    }
-
-    void endFrame()
-    {
+        removeFrom(this, groupNode);
         for (auto it = m_textures.begin(); it != m_textures.end();) {
-            if (!m_used.contains(it.key())) {
+            if (!used.contains(it.key())) {
                 delete it.value();
                 it = m_textures.erase(it);
             } else {
@@ -70,21 +110,29 @@ public:
     }
 
 private:
+    // Removes and deletes first and the siblings after it.
+    static void removeFrom(QSGNode *parent, QSGNode *first)
+    {
+        while (first) {
+            QSGNode *next = first->nextSibling();
+            parent->removeChildNode(first);
+            delete first;
+            first = next;
+        }
+    }
+
     QHash<qint64, QSGTexture *> m_textures;
-    QSet<qint64> m_used;
 };
 
-} // namespace
+namespace {} // namespace
 
 Map::Map(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
-    setClip(true);
+    // setClip(true);
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptTouchEvents(true);
 
-    m_overlay = new GraphicsOverlay(this);
-    m_overlay->setZ(1);
     m_infoWindow = new InfoWindow(this);
     m_infoWindow->setZ(2);
     connect(m_infoWindow, &InfoWindow::anchorChanged, this,
@@ -139,28 +187,27 @@ void Map::setLayers(LayerList *layers)
 void Map::layerInserted(Layer *layer)
 {
     m_connected.append(layer);
-    connect(layer, &Layer::loadedChanged, this, [this, layer] {
+    connect(layer, &Layer::loadedChanged, this, [this] {
         updateLoaded();
-        if (auto *exporting = qobject_cast<ExportLayer *>(layer))
-            requestExport(exporting);
         scheduleUpdate();
     });
     connect(layer, &Layer::visibleChanged, this, [this, layer] {
         if (auto *exporting = qobject_cast<ExportLayer *>(layer))
-            requestExport(exporting);
+            requestExport(exporting, false);
         scheduleUpdate();
     });
     connect(layer, &Layer::opacityChanged, this, [this] {
         update();
-        m_overlay->update();
+        updateGraphics();
     });
     if (auto *exporting = qobject_cast<ExportLayer *>(layer)) {
+        // Loading, a new sub-layer list: the image must be made anew.
         connect(layer, &Layer::contentChanged, this,
-                [this, exporting] { requestExport(exporting); });
+                [this, exporting] { requestExport(exporting, true); });
         if (exporting->isLoaded())
-            requestExport(exporting);
+            requestExport(exporting, false);
     } else if (qobject_cast<GraphicsLayer *>(layer)) {
-        connect(layer, &Layer::contentChanged, m_overlay, [this] { m_overlay->update(); });
+        connect(layer, &Layer::contentChanged, this, &Map::updateGraphics);
     } else if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer)) {
         connect(tiled, &TiledMapServiceLayer::tileLoaded, this, [this] {
             update();
@@ -168,13 +215,13 @@ void Map::layerInserted(Layer *layer)
         });
         connect(layer, &Layer::contentChanged, this, &Map::scheduleUpdate);
     }
+    scheduleUpdate();
 }
 
 void Map::layerRemoved(Layer *layer)
 {
     m_connected.removeAll(layer);
     layer->disconnect(this);
-    layer->disconnect(m_overlay);
     if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer))
         tiled->releaseTiles(this);
     if (auto *exporting = qobject_cast<ExportLayer *>(layer)) {
@@ -260,7 +307,7 @@ void Map::setExtent(const Extent &extent)
 void Map::applyPendingExtent()
 {
     if (m_pendingExtent.isValid() && width() > 0 && height() > 0)
-        setExtent(m_pendingExtent);
+        setExtent(Extent(m_pendingExtent)); // a copy: setExtent clears the pending one
 }
 
 double Map::snappedResolution(double resolution) const
@@ -359,7 +406,24 @@ void Map::scheduleUpdate()
 {
     updateTiles();
     update();
-    m_overlay->update();
+    updateGraphics();
+}
+
+void Map::updateGraphics()
+{
+    m_graphicsDirty = true;
+    polish();
+}
+
+void Map::updatePolish()
+{
+    if (!m_graphicsDirty)
+        return;
+    m_graphicsDirty = false;
+    const GraphicsPainter::Picture picture = GraphicsPainter::paint(*this);
+    m_graphicsImage = picture.image;
+    m_graphicsTopLeft = picture.topLeft;
+    update();
 }
 
 void Map::updateTiles()
@@ -401,13 +465,25 @@ void Map::requestExports()
 {
     for (const QPointer<Layer> &layer : std::as_const(m_connected)) {
         if (auto *exporting = qobject_cast<ExportLayer *>(layer.data()))
-            requestExport(exporting);
+            requestExport(exporting, false);
     }
     refreshUpdating();
 }
 
-void Map::requestExport(ExportLayer *layer)
+void Map::requestExport(ExportLayer *layer, bool contentChanged)
 {
+    if (!contentChanged) {
+        // The view still moves: the settled view asks. An image of this view, made or on its
+        // way, needs no second request.
+        if (m_settleTimer.isActive())
+            return;
+        const auto request = m_exportRequests.constFind(layer);
+        if (request != m_exportRequests.cend() && request->token == m_viewToken)
+            return;
+        const auto image = m_exports.constFind(layer);
+        if (image != m_exports.cend() && image->token == m_viewToken && layer->isVisible())
+            return;
+    }
     // A newer request replaces the one under way.
     if (ExportRequest old = m_exportRequests.take(layer); old.reply) {
         old.reply->disconnect(this);
@@ -450,7 +526,7 @@ void Map::requestExport(ExportLayer *layer)
                         m_exportRequests.remove(layer);
                     const QImage image = watcher->result();
                     if (!image.isNull() && token == m_viewToken && m_connected.contains(layer)) {
-                        m_exports.insert(layer, ExportImage{image, view, ++m_imageSerial});
+                        m_exports.insert(layer, ExportImage{image, view, token});
                         update();
                     }
                     refreshUpdating();
@@ -486,15 +562,23 @@ void Map::setUpdating(bool updating)
 QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *root = static_cast<MapRootNode *>(oldNode);
+    QList<MapDrawGroup> groups;
+    const Extent view = extent();
+    if (view.isValid() && m_layers && window())
+        groups = drawList(view);
+    if (!m_graphicsImage.isNull()) {
+        // Graphics above every image layer.
+        groups.append(
+            {1.0, {{m_graphicsImage, QRectF(m_graphicsTopLeft, m_graphicsImage.size()), {}}}});
+    }
     if (!root)
         root = new MapRootNode;
-    root->beginFrame();
-    const Extent view = extent();
-    if (!view.isValid() || !m_layers || !window()) {
-        root->endFrame();
-        return root;
-    }
+    root->sync(window(), QMatrix4x4(itemTransform(nullptr, nullptr)), groups);
+    return root;
+}
 
+QList<MapDrawGroup> Map::drawList(const Extent &view) const
+{
     const auto itemRect = [this](const Extent &e) {
         // Rounded edges: neighbouring tiles meet without seams.
         const QPointF tl = toItemPoint(MapPoint(e.xmin(), e.ymax()));
@@ -503,22 +587,13 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         const double y0 = std::round(tl.y());
         return QRectF(x0, y0, std::round(br.x()) - x0, std::round(br.y()) - y0);
     };
-    const auto addImage = [&](QSGNode *parent, const QImage &image, const QRectF &target,
-                              const QRectF &source) {
-        QSGImageNode *node = window()->createImageNode();
-        node->setTexture(root->texture(window(), image));
-        node->setRect(target);
-        node->setSourceRect(source.isNull() ? QRectF(image.rect()) : source);
-        node->setFiltering(QSGTexture::Linear);
-        parent->appendChildNode(node);
-    };
 
+    QList<MapDrawGroup> groups;
     for (const QPointer<Layer> &layerPointer : std::as_const(m_connected)) {
         Layer *layer = layerPointer.data();
         if (!layer || !layer->isVisible() || !layer->isLoaded() || layer->opacity() <= 0)
             continue;
-        auto *opacity = new QSGOpacityNode;
-        opacity->setOpacity(layer->opacity());
+        MapDrawGroup group{layer->opacity(), {}};
 
         if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer)) {
             const TileInfo info = tiled->tileInfo();
@@ -532,7 +607,7 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
                     const Extent tileExtent = info.tileExtent(lodIndex, row, col);
                     const QImage image = tiled->cachedTile(TileKey{level, row, col});
                     if (!image.isNull()) {
-                        addImage(opacity, image, itemRect(tileExtent), {});
+                        group.images.append({image, itemRect(tileExtent), {}});
                         continue;
                     }
                     // The nearest coarser level in the cache stands in, cut to this tile.
@@ -548,7 +623,7 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
                         const QRectF source((tileExtent.xmin() - pe.xmin()) * sx,
                                             (pe.ymax() - tileExtent.ymax()) * sy,
                                             tileExtent.width() * sx, tileExtent.height() * sy);
-                        addImage(opacity, parent, itemRect(tileExtent), source);
+                        group.images.append({parent, itemRect(tileExtent), source});
                         break;
                     }
                 }
@@ -556,22 +631,17 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         } else if (auto *exporting = qobject_cast<ExportLayer *>(layer)) {
             const auto it = m_exports.constFind(exporting);
             if (it != m_exports.cend() && it->extent.intersects(view))
-                addImage(opacity, it->image, itemRect(it->extent), {});
+                group.images.append({it->image, itemRect(it->extent), {}});
         }
-
-        if (opacity->childCount() > 0)
-            root->appendChildNode(opacity);
-        else
-            delete opacity;
+        if (!group.images.isEmpty())
+            groups.append(group);
     }
-    root->endFrame();
-    return root;
+    return groups;
 }
 
 void Map::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    m_overlay->setSize(newGeometry.size());
     if (newGeometry.size() == oldGeometry.size())
         return;
     if (m_pendingExtent.isValid())

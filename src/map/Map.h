@@ -12,10 +12,10 @@
 #include <QTimer>
 
 class ExportLayer;
-class GraphicsOverlay;
 class InfoWindow;
 class Layer;
 class LayerList;
+struct MapDrawGroup;
 class QNetworkReply;
 class TiledMapServiceLayer;
 
@@ -76,6 +76,7 @@ signals:
 
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
+    void updatePolish() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -88,8 +89,8 @@ private:
     struct ExportImage
     {
         QImage image;
-        Extent extent; // what it was made for
-        quint64 serial = 0;
+        Extent extent;     // what it was made for
+        quint64 token = 0; // the view it was made for
     };
     struct ExportRequest
     {
@@ -106,18 +107,22 @@ private:
     void viewChanged();
     void applyPendingExtent();
     void scheduleUpdate();
+    void updateGraphics();
     void updateTiles();
     void requestExports();
-    void requestExport(ExportLayer *layer);
+    void requestExport(ExportLayer *layer, bool contentChanged);
     void setUpdating(bool updating);
     void refreshUpdating();
     double snappedResolution(double resolution) const;
+    QList<MapDrawGroup> drawList(const Extent &view) const;
     void zoomAround(const QPointF &itemPoint, double newResolution);
 
     QPointer<LayerList> m_layers;
     QList<QPointer<Layer>> m_connected;
     InfoWindow *m_infoWindow = nullptr;
-    GraphicsOverlay *m_overlay = nullptr;
+    QImage m_graphicsImage; // the graphics layers, painted
+    QPoint m_graphicsTopLeft;
+    bool m_graphicsDirty = false;
 
     MapPoint m_center;
     double m_resolution = 0;
@@ -127,7 +132,6 @@ private:
 
     QTimer m_settleTimer;
     quint64 m_viewToken = 0; // grows on every view change; older export replies are dropped
-    quint64 m_imageSerial = 0;
     QHash<const ExportLayer *, ExportImage> m_exports;
     QHash<const ExportLayer *, ExportRequest> m_exportRequests;
 

@@ -121,22 +121,26 @@ private slots:
     {
         // The feature set as the map server's AMF form carries it: one anonymous object.
         const QDateTime sold = QDateTime::fromMSecsSinceEpoch(1262304000000, Qt::UTC);
+        // Built step by step: a braced list of one list would copy it, not nest it.
+        QVariantList ring;
+        for (const QPointF &p : {QPointF(2100000, 700000), QPointF(2100100, 700000),
+                                 QPointF(2100100, 700100), QPointF(2100000, 700000)})
+            ring.append(QVariant(QVariantList{p.x(), p.y()}));
+        QVariantList rings;
+        rings.append(QVariant(ring));
+        QVariantList fields;
+        fields.append(
+            QVariantMap{{"name", "PIN_NUM"}, {"type", "esriFieldTypeString"}, {"alias", "PIN"}});
+        QVariantList features;
+        features.append(QVariantMap{
+            {"attributes", QVariantMap{{"PIN_NUM", "0123456789"}, {"ACRES", 2.25}, {"SOLD", sold}}},
+            {"geometry", QVariantMap{{"rings", rings}}}});
         const QVariantMap featureSet{
             {"displayFieldName", "PIN_NUM"},
             {"geometryType", "esriGeometryPolygon"},
             {"spatialReference", QVariantMap{{"wkid", 2264}}},
-            {"fields",
-             QVariantList{QVariantMap{
-                 {"name", "PIN_NUM"}, {"type", "esriFieldTypeString"}, {"alias", "PIN"}}}},
-            {"features",
-             QVariantList{QVariantMap{
-                 {"attributes",
-                  QVariantMap{{"PIN_NUM", "0123456789"}, {"ACRES", 2.25}, {"SOLD", sold}}},
-                 {"geometry", QVariantMap{{"rings", QVariantList{QVariantList{
-                                                        QVariantList{2100000, 700000},
-                                                        QVariantList{2100100, 700000},
-                                                        QVariantList{2100100, 700100},
-                                                        QVariantList{2100000, 700000}}}}}}}}},
+            {"fields", fields},
+            {"features", features},
         };
         QByteArray body = amf::Encoder::encodeAmf3(amf::Value::fromVariant(featureSet));
         TestHttpServer server([&](const auto &) {
