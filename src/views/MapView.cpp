@@ -120,6 +120,8 @@ MapView::MapView(QQuickItem *parent)
     m_baseMapsCallout->setContentWidth(320);
     m_baseMapsCallout->setContentHeight(360);
     m_map->setLayers(m_layers);
+    // The map must not draw over the other pane.
+    m_map->setClip(true);
     connect(m_map, &Map::mapClicked, this, &MapView::map_clickHandler);
     connect(m_map, &Map::loadedChanged, this, [this] {
         if (m_map->isLoaded())
@@ -177,16 +179,19 @@ void MapView::setUpPanels()
     auto panel = [this](const char *name) {
         return content() ? content()->property(name).value<QQuickItem *>() : nullptr;
     };
+    auto hold = [](Callout *callout, QQuickItem *item) {
+        callout->setContentItem(item);
+        callout->setContentWidth(item->implicitWidth());
+        callout->setContentHeight(item->implicitHeight());
+    };
     if (QQuickItem *list = panel("optionsPanel"))
-        m_optionsCallout->setContentItem(list);
+        hold(m_optionsCallout, list);
     if (QQuickItem *list = panel("mapToolsPanel"))
-        m_mapToolsCallout->setContentItem(list);
+        hold(m_mapToolsCallout, list);
     QQuickItem *layersPanel = panel("layersPanel");
     if (!layersPanel)
         return;
-    m_layersCallout->setContentItem(layersPanel);
-    m_layersCallout->setContentWidth(layersPanel->implicitWidth());
-    m_layersCallout->setContentHeight(layersPanel->implicitHeight());
+    hold(m_layersCallout, layersPanel);
     QQuickItem *area = layersPanel->findChild<QQuickItem *>(QStringLiteral("layersNavArea"));
     m_layersVn = new ViewNavigator(area ? area : layersPanel);
     auto fit = [this, host = m_layersVn->parentItem()] { m_layersVn->setSize(host->size()); };

@@ -18,15 +18,17 @@ Item {
     component OptionList: ListView {
         id: list
         required property var options
+        readonly property real rowHeight: 48
         width: 260
-        height: contentHeight
+        height: implicitHeight
         implicitWidth: 260
-        implicitHeight: contentHeight
+        implicitHeight: count * rowHeight
         interactive: false
         // No row stays selected, so the same item can be chosen again.
         currentIndex: -1
         model: options
         delegate: OptionsIconRenderer {
+            height: list.rowHeight
             onClicked: root.view.optionsList_changeHandler(list.options, index)
         }
     }
