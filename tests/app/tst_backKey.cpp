@@ -67,10 +67,11 @@ void tst_BackKey::phonePopsOneScreen()
     h.start();
     QVERIFY(h.app->backKeyInstalled());
     ViewNavigator *vn = h.app->vn();
-    vn->pushView("ResultsView");
+    // A screen without a back rule of its own (the result list claims the press on phones).
+    vn->pushView("PropertyInfoView");
     vn->pushView("MapView");
     QVERIFY(sendBack(&h.window));
-    QCOMPARE(stack(vn), QStringList({"SearchView", "ResultsView"}));
+    QCOMPARE(stack(vn), QStringList({"SearchView", "PropertyInfoView"}));
     QVERIFY(sendBack(&h.window));
     QCOMPARE(stack(vn), QStringList({"SearchView"}));
     // At the first screen BACK is still consumed: the app never closes.
@@ -141,7 +142,7 @@ void tst_BackKey::escapeOnTheEmulatedDevice()
 {
     AppHarness h(AppHarness::device("galaxy-s3"));
     h.start();
-    h.app->vn()->pushView("ResultsView");
+    h.app->vn()->pushView("PropertyInfoView");
     QTest::keyClick(&h.window, Qt::Key_Escape);
     QCOMPARE(stack(h.app->vn()), QStringList({"SearchView"}));
 }
