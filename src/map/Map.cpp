@@ -386,7 +386,11 @@ void Map::setView(const MapPoint &center, double resolution)
         resolution = std::clamp(resolution, levels.last().resolution, levels.first().resolution);
     if (!std::isfinite(resolution) || !std::isfinite(center.x()) || !std::isfinite(center.y()))
         return;
-    m_center = MapPoint(center.x(), center.y(), spatialReference());
+    // Before the base layer has loaded, the reference of the point given stands.
+    const TiledMapServiceLayer *base = baseLayer();
+    const SpatialReference sr =
+        base && base->isLoaded() ? spatialReference() : center.spatialReference();
+    m_center = MapPoint(center.x(), center.y(), sr.isValid() ? sr : m_center.spatialReference());
     m_resolution = resolution;
     viewChanged();
 }
