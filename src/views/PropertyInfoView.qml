@@ -14,61 +14,71 @@ Rectangle {
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
     }
 
-    property Item navigationContent: ButtonSkin {
-        objectName: "back"
-        text: "Results"
-        icon: "back"
-        implicitWidth: 110
-        visible: root.view.actionBarContentVisible
-        onClicked: root.view.goBack()
+    // The navigator shows these items; what is inside appears once the screen is activated.
+    property Item navigationContent: Item {
+        width: back.width
+        height: back.height
+        ButtonSkin {
+            id: back
+            objectName: "back"
+            text: "Results"
+            icon: "back"
+            implicitWidth: 110
+            visible: root.view.actionBarContentVisible
+            onClicked: root.view.goBack()
+        }
     }
 
-    property Item actionContent: Row {
-        visible: root.view.actionBarContentVisible
+    property Item actionContent: Item {
+        width: actions.width
         height: 48
-        spacing: 0
         Row {
-            visible: !root.view.optionsShown
+            id: actions
+            visible: root.view.actionBarContentVisible
             height: parent.height
-            ActionButton {
-                objectName: "mapButton"
-                icon: "compass"
-                visible: root.view.isPhone
-                onClicked: root.view.mapButton_clickHandler()
+            Row {
+                visible: !root.view.optionsShown
+                height: parent.height
+                ActionButton {
+                    objectName: "mapButton"
+                    icon: "compass"
+                    visible: root.view.isPhone
+                    onClicked: root.view.mapButton_clickHandler()
+                }
+                ActionButton {
+                    objectName: "photoButton"
+                    icon: "camera"
+                    onClicked: root.view.photoButton_clickHandler()
+                }
+                ActionButton {
+                    objectName: "taxButton"
+                    icon: "tax"
+                    onClicked: root.view.taxButton_clickHandler()
+                }
+                ActionButton {
+                    objectName: "deedButton"
+                    icon: "deeds"
+                    onClicked: root.view.deedButton_clickHandler()
+                }
+                ActionButton {
+                    objectName: "servicesButton"
+                    icon: "services"
+                    onClicked: root.view.servicesButton_clickHandler()
+                }
+                ActionButton {
+                    objectName: "addressButton"
+                    icon: "address"
+                    onClicked: root.view.addressButton_clickHandler()
+                }
             }
             ActionButton {
-                objectName: "photoButton"
-                icon: "camera"
-                onClicked: root.view.photoButton_clickHandler()
+                id: optionsButton
+                objectName: "optionsButton"
+                icon: "options"
+                visible: root.view.optionsShown
+                onClicked: root.view.optionsCallout.open()
+                Component.onCompleted: root.view.optionsCallout.anchorItem = optionsButton
             }
-            ActionButton {
-                objectName: "taxButton"
-                icon: "tax"
-                onClicked: root.view.taxButton_clickHandler()
-            }
-            ActionButton {
-                objectName: "deedButton"
-                icon: "deeds"
-                onClicked: root.view.deedButton_clickHandler()
-            }
-            ActionButton {
-                objectName: "servicesButton"
-                icon: "services"
-                onClicked: root.view.servicesButton_clickHandler()
-            }
-            ActionButton {
-                objectName: "addressButton"
-                icon: "address"
-                onClicked: root.view.addressButton_clickHandler()
-            }
-        }
-        ActionButton {
-            id: optionsButton
-            objectName: "optionsButton"
-            icon: "options"
-            visible: root.view.optionsShown
-            onClicked: root.view.optionsCallout.open()
-            Component.onCompleted: root.view.optionsCallout.anchorItem = optionsButton
         }
     }
 

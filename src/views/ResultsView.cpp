@@ -1,6 +1,7 @@
 #include "ResultsView.h"
 
 #include "Graphic.h"
+#include "MapView.h"
 #include "Model.h"
 #include "Platform.h"
 #include "ResultsListModel.h"
@@ -100,8 +101,8 @@ void ResultsView::GetRealEstateDetailsResult_resultHandler(
             auto *selected = qobject_cast<Graphic *>(model->selectedGraphic());
             const bool alreadySelected =
                 selected && selected->attribute(QStringLiteral("PIN_NUM")).toString() == pin;
-            if (!alreadySelected && model->mapView())
-                QMetaObject::invokeMethod(model->mapView(), "executeQuery");
+            if (auto *map = qobject_cast<MapView *>(model->mapView()); map && !alreadySelected)
+                map->executeQuery();
         } else if (navigator()) {
             navigator()->pushView(QStringLiteral("PropertyInfoView"), handOver);
         }

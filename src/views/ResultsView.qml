@@ -8,13 +8,19 @@ Rectangle {
     required property ResultsView view
     color: "#e9edf1"
 
-    property Item navigationContent: ButtonSkin {
-        objectName: "backButton"
-        visible: root.view.isPhone
-        text: root.view.backLabel
-        icon: "back"
-        implicitWidth: 110
-        onClicked: root.view.goBack()
+    // The navigator shows this item; the button inside exists for phones only.
+    property Item navigationContent: Item {
+        width: backButton.visible ? backButton.width : 0
+        height: backButton.height
+        ButtonSkin {
+            id: backButton
+            objectName: "backButton"
+            visible: root.view.isPhone
+            text: root.view.backLabel
+            icon: "back"
+            implicitWidth: 110
+            onClicked: root.view.goBack()
+        }
     }
 
     ListView {

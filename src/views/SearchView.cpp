@@ -38,44 +38,37 @@ QString SearchView::formState() const
                : QStringLiteral("normal");
 }
 
-void SearchView::setStNumText(const QString &text)
+void SearchView::setField(QString &field, const QString &text)
 {
-    if (text != m_stNum) {
-        m_stNum = text;
+    if (text != field) {
+        field = text;
         emit fieldsChanged();
     }
+}
+
+void SearchView::setStNumText(const QString &text)
+{
+    setField(m_stNum, text);
 }
 
 void SearchView::setStText(const QString &text)
 {
-    if (text != m_st) {
-        m_st = text;
-        emit fieldsChanged();
-    }
+    setField(m_st, text);
 }
 
 void SearchView::setOwnerText(const QString &text)
 {
-    if (text != m_owner) {
-        m_owner = text;
-        emit fieldsChanged();
-    }
+    setField(m_owner, text);
 }
 
 void SearchView::setPinText(const QString &text)
 {
-    if (text != m_pin) {
-        m_pin = text;
-        emit fieldsChanged();
-    }
+    setField(m_pin, text);
 }
 
 void SearchView::setReidText(const QString &text)
 {
-    if (text != m_reid) {
-        m_reid = text;
-        emit fieldsChanged();
-    }
+    setField(m_reid, text);
 }
 
 // ---- searches

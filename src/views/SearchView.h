@@ -76,6 +76,7 @@ protected:
 
 private:
     void setStText(const QString &text);
+    void setField(QString &field, const QString &text);
     void applyCompletion(StreetCompletion::State before, const QStringList &rowsBefore);
     void stopGeolocation();
     void lockOrientation();

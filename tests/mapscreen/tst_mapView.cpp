@@ -8,15 +8,6 @@
 
 #include <QRegularExpression>
 
-// Stands in for the search form: records the PINs the map hands over.
-class SpySearchView : public View
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE void pinSearch(const QString &pin, bool fromMap) { calls.append({pin, fromMap}); }
-    QList<QPair<QString, bool>> calls;
-};
-
 // The map screen in the whole app against the county services: option lists and their tools,
 // activation, the parcel query and its replies, GPS tracking; and snapshots of both layouts.
 class tst_MapView : public QObject
@@ -54,6 +45,7 @@ private slots:
 
 static const QString kParcelQuery =
     QStringLiteral("/ArcGIS/rest/services/Parcels/MapServer/0/query");
+static const QString kPropertyService = QStringLiteral("/blazeds/messagebroker/amf");
 
 // A tablet with the county's map built and loaded.
 static bool startTablet(MapFixture &f, const QString &device = "ipad-2")
@@ -67,6 +59,17 @@ static bool startTablet(MapFixture &f, const QString &device = "ipad-2")
 static int rowOf(OptionsModel *list, const QString &label)
 {
     return list->rowOf(label);
+}
+
+// Property-service calls whose arguments carry text: the search form's account searches.
+static int searchesFor(const MapFixture &f, const QString &text)
+{
+    int n = 0;
+    for (const CountyServer::Request &r : f.county->requests()) {
+        if (r.path == kPropertyService && r.body.contains(text.toUtf8()))
+            ++n;
+    }
+    return n;
 }
 
 static QString pinOf(QObject *graphic)
@@ -127,8 +130,6 @@ void tst_MapView::tapsFollowTheArmedTool()
 {
     MapFixture f("ipad-2");
     QVERIFY(startTablet(f));
-    SpySearchView spy;
-    f.model()->setSearchView(&spy);
     MapView *view = f.tabletMap();
     OptionsModel *tools = view->mapToolsArray();
     const MapPoint inside = centreOf(f.county->county().parcels.at(3));
@@ -190,8 +191,6 @@ void tst_MapView::parcelByPin()
 {
     MapFixture f("ipad-2");
     QVERIFY(startTablet(f));
-    SpySearchView spy;
-    f.model()->setSearchView(&spy);
     const County::Parcel &parcel = f.county->county().parcels.at(10);
     f.model()->setPin(parcel.pin);
     f.tabletMap()->executeQuery();
@@ -201,7 +200,9 @@ void tst_MapView::parcelByPin()
     QVERIFY(holds(f.tabletMap()->map()->extent(), extentOf(parcel)));
     QVERIFY(f.tabletMap()->map()->extent().contains(centreOf(parcel)));
     // Found by PIN: outlined, not searched again.
-    QVERIFY(spy.calls.isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(searchesFor(f, parcel.pin), 0);
+    QVERIFY(!f.model()->lastSearchClick());
 }
 
 void tst_MapView::pinIsAQuotedLiteral()
@@ -225,8 +226,6 @@ void tst_MapView::tappedParcelIsSearched()
 {
     MapFixture f("ipad-2");
     QVERIFY(startTablet(f));
-    SpySearchView spy;
-    f.model()->setSearchView(&spy);
     MapView *view = f.tabletMap();
     view->optionsList_changeHandler(view->mapToolsArray(), 0);
     QCOMPARE(view->armedTool(), OptionsModel::selectProperty);
@@ -234,21 +233,20 @@ void tst_MapView::tappedParcelIsSearched()
     const QPointF inside = parcel.ring.boundingRect().center();
     QVERIFY(parcel.ring.containsPoint(inside, Qt::OddEvenFill));
     emit view->map()->mapClicked(MapPoint(inside.x(), inside.y(), SpatialReference(2264)));
-    QTRY_COMPARE(spy.calls.size(), 1);
-    QCOMPARE(spy.calls.first(), qMakePair(parcel.pin, true));
+    // The search form runs the PIN search, marked as started from the map.
+    QTRY_COMPARE(searchesFor(f, "PIN_NUM = '" + parcel.pin + "'"), 1);
+    QVERIFY(f.model()->lastSearchClick());
     QCOMPARE(pinOf(f.model()->selectedGraphic()), parcel.pin);
     // A later query by PIN does not hand the PIN over again.
     view->executeQuery();
     QTest::qWait(200);
-    QCOMPARE(spy.calls.size(), 1);
+    QCOMPARE(searchesFor(f, parcel.pin), 1);
 }
 
 void tst_MapView::tapWithoutParcelClearsHighlight()
 {
     MapFixture f("ipad-2");
     QVERIFY(startTablet(f));
-    SpySearchView spy;
-    f.model()->setSearchView(&spy);
     MapView *view = f.tabletMap();
     const County::Parcel &parcel = f.county->county().parcels.at(5);
     f.model()->setPin(parcel.pin);
@@ -262,7 +260,7 @@ void tst_MapView::tapWithoutParcelClearsHighlight()
     QTRY_COMPARE(f.propGl()->count(), 0);
     QCOMPARE(f.model()->selectedGraphic(), selected);
     QCOMPARE(pinOf(selected), parcel.pin);
-    QVERIFY(spy.calls.isEmpty());
+    QCOMPARE(searchesFor(f, "PIN_NUM"), 0);
 }
 
 void tst_MapView::failedQueryChangesNothing()

@@ -67,6 +67,12 @@ void TestSearchLooks::screensInEveryState()
         View *view = nav.pushView(name);
         QVERIFY2(view && view->content(), name);
         QCOMPARE(view->deviceState(), state);
+        if (view->className() == "ResultsView") {
+            // The result list's back button is for phones only.
+            auto *back = view->navigationContent()->findChild<QQuickItem *>("backButton");
+            QVERIFY(back);
+            QCOMPARE(back->isVisible(), state.contains("PHONE"));
+        }
     }
     auto *info = qobject_cast<PropertyInfoView *>(nav.views().at(2));
     nav.popView();

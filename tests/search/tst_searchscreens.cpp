@@ -4,8 +4,10 @@
 // each screen on each device.
 #include "AppHarness.h"
 #include "Callout.h"
+#include "CountyGps.h"
 #include "CountyServer.h"
 #include "Graphic.h"
+#include "Map.h"
 #include "MapView.h"
 #include "MobileAlert.h"
 #include "Model.h"
@@ -154,11 +156,17 @@ PropertyInfoView *TestSearchScreens::openDetails(AppHarness &h, const County::Ac
 
 // ---- end to end: typing, completion, search, pick, details
 
-void TestSearchScreens::endToEnd_data()
+// An emulated tablet and phone.
+static void tabletAndPhone(const char *phone)
 {
     QTest::addColumn<QString>("device");
     QTest::newRow("tablet") << "nexus-7";
-    QTest::newRow("phone") << "iphone-8";
+    QTest::newRow("phone") << phone;
+}
+
+void TestSearchScreens::endToEnd_data()
+{
+    tabletAndPhone("iphone-8");
 }
 
 void TestSearchScreens::endToEnd()
@@ -436,6 +444,7 @@ void TestSearchScreens::locateButton()
     QFETCH(double, lat);
     QFETCH(bool, withPoint);
     auto h = harness("galaxy-s3");
+    loadMap(*h);
     h->platform.fakeGeolocation->supported = supported;
     ViewNavigator *vn = h->app->vn();
     auto *form = active<SearchView>(vn);
@@ -453,9 +462,15 @@ void TestSearchScreens::locateButton()
     auto *map = active<MapView>(vn);
     QVERIFY(map);
     QCOMPARE(map->handOver().value("from").toString(), "search");
-    // The map takes the point when it is activated; a map pushed with one centres on it.
-    if (!withPoint)
-        QVERIFY(!map->handOver().contains("point"));
+    // The map takes the point when it is activated and centres on it.
+    QVERIFY(!map->handOver().contains("point"));
+    if (withPoint) {
+        const QPointF sp = CountyGps::ddToSp(QPointF(lon, lat));
+        const Extent shown = map->map()->extent();
+        QVERIFY(shown.isValid());
+        QVERIFY(qAbs(shown.center().x() - sp.x()) < 1);
+        QVERIFY(qAbs(shown.center().y() - sp.y()) < 1);
+    }
 
     // In the tablet drop-down the button opens nothing.
     auto t = harness("nexus-7");
@@ -676,9 +691,7 @@ void TestSearchScreens::optionsMenuAndResize()
 
 void TestSearchScreens::detailsActions_data()
 {
-    QTest::addColumn<QString>("device");
-    QTest::newRow("tablet") << "nexus-7";
-    QTest::newRow("phone") << "galaxy-s3";
+    tabletAndPhone("galaxy-s3");
 }
 
 void TestSearchScreens::detailsActions()
