@@ -684,10 +684,18 @@ void TestSearchScreens::optionsMenuAndResize()
     h.reset(); // one app at a time: each harness has its own Model
     auto t = harness("nexus-7");
     auto *tabletInfo = openDetails(*t, m_county->county().accounts.first());
+    const QStringList rows = rowLabels();
+    const QString reid = Model::getInstance()->reid();
+    QTRY_VERIFY(!Model::getInstance()->busyVisible());
+    const int sent = m_county->requestCount(kRemoting);
     for (int i = 0; i < 3; ++i) {
         t->app->leftNav()->pushView("ServicesView");
         t->app->leftNav()->popView();
     }
+    // Returned to by a pop: the same rows and REID, nothing asked.
+    QCOMPARE(rowLabels(), rows);
+    QCOMPARE(Model::getInstance()->reid(), reid);
+    QCOMPARE(m_county->requestCount(kRemoting), sent);
     QCOMPARE(tabletInfo->optionsArray().size(), 5);
     QCOMPARE(tabletInfo->optionsArray().first().toMap().value("label").toString(), "Photos");
     t->snapshot("nexus-7-details");
