@@ -113,7 +113,7 @@ MapView::MapView(QQuickItem *parent)
           new OptionsModel(optionItems({OptionsModel::selectProperty, OptionsModel::identify,
                                         OptionsModel::streetview, OptionsModel::toggleGps}),
                            this)),
-      m_map(new Map(this)), m_layers(new LayerList(this))
+      m_map(new Map(this)), m_layers(new LayerList(this)), m_model(Model::getInstance())
 {
     m_searchCallout->setViewClass(QStringLiteral("SearchView"));
     m_searchCallout->setContentWidth(380);
@@ -126,8 +126,8 @@ MapView::MapView(QQuickItem *parent)
     m_map->setClip(true);
     connect(m_map, &Map::mapClicked, this, &MapView::map_clickHandler);
     connect(m_map, &Map::loadedChanged, this, [this] {
-        if (m_map->isLoaded())
-            Model::getInstance()->setMap(m_map);
+        if (m_model && m_map->isLoaded())
+            m_model->setMap(m_map);
     });
 }
 
@@ -135,9 +135,8 @@ MapView::~MapView()
 {
     if (m_geolocation)
         m_geolocation->stop();
-    Model *model = Model::getInstance();
-    if (model->map() == m_map)
-        model->setMap(nullptr);
+    if (m_model && m_model->map() == m_map)
+        m_model->setMap(nullptr);
 }
 
 // ---- Creation and the layer list ----
