@@ -80,22 +80,12 @@ QList<OptionItem> optionItems(const QStringList &labels)
         {OptionsModel::layers, QStringLiteral("layers")},
         {OptionsModel::changeMap, QStringLiteral("maps")},
     };
-    // The rows are drawn at 160-dpi sizes and scaled by the app: the largest variant stays
-    // sharp on every density class.
+    // Icons follow the app's density class, as every icon of the app does.
+    const int density = Model::getInstance()->runtimeDPI().value_or(160);
     QList<OptionItem> items;
     for (const QString &label : labels)
-        items.append({label, QUrl(Units::pictureFor(pictures.value(label), 320)), false});
+        items.append({label, QUrl(Units::pictureFor(pictures.value(label), density)), false});
     return items;
-}
-
-Graphic *graphicOf(QObject *object)
-{
-    return qobject_cast<Graphic *>(object);
-}
-
-GraphicsLayer *graphicsLayerOf(QObject *object)
-{
-    return qobject_cast<GraphicsLayer *>(object);
 }
 
 } // namespace
@@ -449,7 +439,7 @@ void MapView::runParcelQuery(const Query &base, bool tapped)
 void MapView::qt_executeCompleteHandler(const FeatureSet &features, bool tapped)
 {
     Model *model = Model::getInstance();
-    GraphicsLayer *propGl = graphicsLayerOf(model->propGl());
+    GraphicsLayer *propGl = qobject_cast<GraphicsLayer *>(model->propGl());
     if (!propGl)
         return;
     propGl->clear();
@@ -519,9 +509,9 @@ void MapView::turnGpsOff()
     if (!m_geolocation)
         return;
     Model *model = Model::getInstance();
-    if (Graphic *marker = graphicOf(model->gpsGraphic()))
+    if (Graphic *marker = qobject_cast<Graphic *>(model->gpsGraphic()))
         marker->setGeometry(Geometry());
-    if (Graphic *circle = graphicOf(model->gpsBuffGraphic()))
+    if (Graphic *circle = qobject_cast<Graphic *>(model->gpsBuffGraphic()))
         circle->setGeometry(Geometry());
     m_geolocation->stop();
     disconnect(m_geolocation, &GeolocationSource::updated, this,
@@ -539,7 +529,7 @@ void MapView::geolocationUpdateHandler(const GeoFix &fix)
         alert->show(this, true, QStringLiteral("Outside County"));
         return;
     }
-    Graphic *marker = graphicOf(Model::getInstance()->gpsGraphic());
+    Graphic *marker = qobject_cast<Graphic *>(Model::getInstance()->gpsGraphic());
     if (!marker)
         return;
     if (marker->geometry().isNull()) {
@@ -569,7 +559,7 @@ QList<QPointF> MapView::circleRing(const MapPoint &center, double radius)
 
 void MapView::addCircle(const MapPoint &center, double radius)
 {
-    if (Graphic *circle = graphicOf(Model::getInstance()->gpsBuffGraphic()))
+    if (Graphic *circle = qobject_cast<Graphic *>(Model::getInstance()->gpsBuffGraphic()))
         circle->setGeometry(Polygon({circleRing(center, radius)}, kStatePlane));
 }
 
