@@ -221,15 +221,17 @@ void Map::layerInserted(Layer *layer)
 void Map::layerRemoved(Layer *layer)
 {
     m_connected.removeAll(layer);
+    m_connected.removeIf([](const QPointer<Layer> &p) { return p.isNull(); });
     layer->disconnect(this);
     if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer))
         tiled->releaseTiles(this);
-    if (auto *exporting = qobject_cast<ExportLayer *>(layer)) {
-        const ExportRequest request = m_exportRequests.take(exporting);
-        if (request.reply)
-            request.reply->abort();
-        m_exports.remove(exporting);
+    // Without a cast: the layer may be in its destructor.
+    if (const ExportRequest request = m_exportRequests.take(layer); request.reply) {
+        request.reply->disconnect(this);
+        request.reply->abort();
+        request.reply->deleteLater();
     }
+    m_exports.remove(layer);
     updateLoaded();
     scheduleUpdate();
 }
