@@ -28,7 +28,24 @@ protected:
 };
 } // namespace
 
+// Screens without a BACK rule of their own.
+class PlainScreen : public View
+{
+    Q_OBJECT
+protected:
+    QUrl contentUrl() const override
+    {
+        return QUrl::fromLocalFile(QStringLiteral(TEST_QML_DIR "/TestScreen.qml"));
+    }
+};
+class OtherPlainScreen : public PlainScreen
+{
+    Q_OBJECT
+};
+
 TALVO_REGISTER_VIEW(ClaimingView)
+TALVO_REGISTER_VIEW(PlainScreen)
+TALVO_REGISTER_VIEW(OtherPlainScreen)
 
 namespace {
 // What the device sends; true when the app consumed it.
@@ -67,11 +84,10 @@ void tst_BackKey::phonePopsOneScreen()
     h.start();
     QVERIFY(h.app->backKeyInstalled());
     ViewNavigator *vn = h.app->vn();
-    // A screen without a back rule of its own (the result list claims the press on phones).
-    vn->pushView("PropertyInfoView");
-    vn->pushView("MapView");
+    vn->pushView("PlainScreen");
+    vn->pushView("OtherPlainScreen");
     QVERIFY(sendBack(&h.window));
-    QCOMPARE(stack(vn), QStringList({"SearchView", "PropertyInfoView"}));
+    QCOMPARE(stack(vn), QStringList({"SearchView", "PlainScreen"}));
     QVERIFY(sendBack(&h.window));
     QCOMPARE(stack(vn), QStringList({"SearchView"}));
     // At the first screen BACK is still consumed: the app never closes.
@@ -85,17 +101,17 @@ void tst_BackKey::firstScreenClassStopsWhereverItStands()
     AppHarness h(AppHarness::device("galaxy-s3"));
     h.start();
     ViewNavigator *vn = h.app->vn();
-    vn->pushView("ResultsView");
+    vn->pushView("PlainScreen");
     vn->pushView("SearchView", {}, ViewNavigator::SlideRight); // going back by a new push
     sendBack(&h.window);
-    QCOMPARE(stack(vn), QStringList({"SearchView", "ResultsView", "SearchView"}));
+    QCOMPARE(stack(vn), QStringList({"SearchView", "PlainScreen", "SearchView"}));
 }
 
 void tst_BackKey::keyUpDoesNothing()
 {
     AppHarness h(AppHarness::device("nexus-5"));
     h.start();
-    h.app->vn()->pushView("ResultsView");
+    h.app->vn()->pushView("PlainScreen");
     QVERIFY(sendBack(&h.window, QEvent::KeyRelease));
     QCOMPARE(h.app->vn()->length(), 2);
 }
@@ -104,11 +120,11 @@ void tst_BackKey::tabletNeverPopsTheRightPane()
 {
     AppHarness h(AppHarness::device("galaxy-tab-s8"));
     h.start();
-    h.app->rightNav()->pushView("SearchView"); // a screen over the map
+    h.app->rightNav()->pushView("PlainScreen"); // a screen over the map
     QVERIFY(sendBack(&h.window));
-    QCOMPARE(stack(h.app->rightNav()), QStringList({"MapView", "SearchView"}));
+    QCOMPARE(stack(h.app->rightNav()), QStringList({"MapView", "PlainScreen"}));
     QCOMPARE(stack(h.app->leftNav()), QStringList({"ResultsView"}));
-    h.app->leftNav()->pushView("MapView");
+    h.app->leftNav()->pushView("OtherPlainScreen");
     sendBack(&h.window);
     QCOMPARE(stack(h.app->leftNav()), QStringList({"ResultsView"}));
     QCOMPARE(h.app->rightNav()->length(), 2);
@@ -119,7 +135,7 @@ void tst_BackKey::claimedPressActsOnce()
     AppHarness h(AppHarness::device("nexus-5"));
     h.start();
     ViewNavigator *vn = h.app->vn();
-    vn->pushView("ResultsView");
+    vn->pushView("PlainScreen");
     auto *claiming = vn->pushView<ClaimingView>();
     QVERIFY(claiming);
     sendBack(&h.window);
@@ -133,7 +149,7 @@ void tst_BackKey::iosHasNoBackHandling()
     AppHarness h(AppHarness::device("iphone-8"));
     h.start();
     QVERIFY(!h.app->backKeyInstalled());
-    h.app->vn()->pushView("ResultsView");
+    h.app->vn()->pushView("PlainScreen");
     sendBack(&h.window);
     QCOMPARE(h.app->vn()->length(), 2);
 }
@@ -142,7 +158,7 @@ void tst_BackKey::escapeOnTheEmulatedDevice()
 {
     AppHarness h(AppHarness::device("galaxy-s3"));
     h.start();
-    h.app->vn()->pushView("PropertyInfoView");
+    h.app->vn()->pushView("PlainScreen");
     QTest::keyClick(&h.window, Qt::Key_Escape);
     QCOMPARE(stack(h.app->vn()), QStringList({"SearchView"}));
 }

@@ -19,6 +19,22 @@ const QStringList kStates = {"IOS_TABLET_LANDSCAPE",     "IOS_TABLET_PORTRAIT",
 // Files that need more than `view` to be created: loaded by what uses them, here below.
 const QStringList kLoadedByTheirUser = {"TalvoMobile", "MobileAlert", "OptionsIconRenderer"};
 
+// A sample for each required property of a list row, by its declared type.
+QVariant sampleOf(const QString &type)
+{
+    if (type == "int" || type == "real" || type == "double")
+        return 0;
+    if (type == "string")
+        return QStringLiteral("Sample text that is long enough to wrap over a line or two");
+    if (type == "bool")
+        return true;
+    if (type == "url")
+        return QStringLiteral("qrc:/assets/160/search.png");
+    if (type == "var" || type == "variant")
+        return QVariantMap();
+    return {};
+}
+
 QStringList moduleFiles()
 {
     QStringList names;
@@ -68,11 +84,23 @@ void tst_QmlLoad::everyFileInEveryState()
             continue;
         QFile source(":/qt/qml/Talvo/" + name + ".qml");
         QVERIFY(source.open(QIODevice::ReadOnly));
-        QVERIFY2(!source.readAll().contains("required property"),
-                 qPrintable(name + " needs properties: load it by its user in this test"));
+        // List rows and the like: each required property gets a sample of its type.
+        QVariantMap initial;
+        static const QRegularExpression required(
+            QStringLiteral("required property ([\\w.]+) (\\w+)"));
+        for (const auto &m : required.globalMatch(QString::fromUtf8(source.readAll()))) {
+            const QVariant sample = sampleOf(m.captured(1));
+            QVERIFY2(sample.isValid(), qPrintable(name + ": no sample for a required " +
+                                                  m.captured(1) + "; give one in this test"));
+            initial.insert(m.captured(2), sample);
+        }
         QQmlComponent component(&h.engine, QUrl("qrc:/qt/qml/Talvo/" + name + ".qml"));
-        std::unique_ptr<QObject> object(component.create());
-        QVERIFY2(object, qPrintable(component.errorString()));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(initial));
+        QVERIFY2(object, qPrintable(name + ": " + component.errorString()));
+        if (auto *item = qobject_cast<QQuickItem *>(object.get())) {
+            item->setParentItem(&nav); // laid out at a real width
+            item->setWidth(nav.width());
+        }
     }
     auto *alert = new MobileAlert(nav.activeView());
     alert->setMessage("You are located outside of Tarv County.");
