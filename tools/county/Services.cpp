@@ -32,10 +32,8 @@ HttpReply Services::route(const HttpRequest &req)
     const QString path = req.path;
     if (path == QLatin1String("/probe"))
         return HttpReply::withStatus(200, "OK");
-    if (path == QLatin1String("/talvo_mobile/config.txt")) {
-        HttpReply r = HttpReply::bytes(configFile(req.baseUrl), "text/plain; charset=utf-8");
-        return r;
-    }
+    if (path == QLatin1String("/talvo_mobile/config.txt"))
+        return HttpReply::bytes(configFile(req.baseUrl), "text/plain; charset=utf-8");
     if (path == QLatin1String(Remoting::Path))
         return m_remoting->handle(req);
     if (path == QLatin1String("/php/android/GetStreets.php"))
