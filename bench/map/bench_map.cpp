@@ -100,8 +100,9 @@ struct Scene
         map->setSize(screen);
         map->setLayers(&layers);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
-        QTest::qWaitFor([this] { return map->isLoaded(); }, 10000);
+        if (!QTest::qWaitForWindowExposed(&window) ||
+            !QTest::qWaitFor([this] { return map->isLoaded(); }, 10000))
+            qFatal("the map did not load");
         map->setExtent(Polygon({QList<QPointF>(parcel.ring.begin(), parcel.ring.end())}).extent());
         map->setLevel(map->level() - 3);
         waitIdle();
@@ -109,7 +110,8 @@ struct Scene
 
     void waitIdle()
     {
-        QTest::qWaitFor([this] { return !map->isUpdating(); }, 30000);
+        if (!QTest::qWaitFor([this] { return !map->isUpdating(); }, 30000))
+            qFatal("the map did not finish drawing");
     }
 };
 

@@ -39,15 +39,7 @@ std::optional<LayerInfo> DynamicMapServiceLayer::layerInfo(int id) const
 
 void DynamicMapServiceLayer::startLoading()
 {
-    QNetworkReply *reply =
-        MapRequests::get(network(), MapRequests::withQuery(url(), {{"f", "json"}}));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        QJsonObject json;
-        if (auto error = MapRequests::readJson(reply, &json)) {
-            setLoadFailed(error->message);
-            return;
-        }
+    loadServiceDescription([this](const QJsonObject &json) {
         m_layerInfos.clear();
         for (const QJsonValue &value : json.value(QStringLiteral("layers")).toArray()) {
             const QJsonObject layer = value.toObject();
@@ -65,8 +57,7 @@ void DynamicMapServiceLayer::startLoading()
         setServiceExtents(
             sr, Extent::fromJson(json.value(QStringLiteral("fullExtent")).toObject(), sr),
             Extent::fromJson(json.value(QStringLiteral("initialExtent")).toObject(), sr));
-        setLoaded();
-        emit contentChanged();
+        return QString();
     });
 }
 
@@ -74,12 +65,8 @@ QUrl DynamicMapServiceLayer::exportUrl(const Extent &extent, const QSize &size) 
 {
     if (!extent.isValid() || size.isEmpty())
         return {};
-    const QString sr = QString::number(extent.spatialReference().wkid());
-    MapRequests::Parameters parameters{
-        {"bbox", extent.toBboxString()},
-        {"bboxSR", sr},
-        {"imageSR", sr},
-        {"size", QStringLiteral("%1,%2").arg(size.width()).arg(size.height())},
+    MapRequests::Parameters parameters = imageParameters(extent, size);
+    parameters += MapRequests::Parameters{
         {"dpi", "96"},
         {"format", "png32"},
         {"transparent", "true"},

@@ -16,4 +16,8 @@ public:
     // The request for an image of extent at size pixels, or an empty URL when there is nothing
     // to draw.
     virtual QUrl exportUrl(const Extent &extent, const QSize &size) const = 0;
+
+protected:
+    // bbox, bboxSR, imageSR and size, as both export operations take them.
+    static QList<QPair<QString, QString>> imageParameters(const Extent &extent, const QSize &size);
 };

@@ -206,12 +206,13 @@ void InfoWindow::paint(QPainter *painter)
     const QRectF body(0.5, 0.5, width() - 1, height() - pointerHeight - 1);
     QPainterPath path;
     path.addRoundedRect(body, cornerRadius, cornerRadius);
-    QPolygonF pointer;
+    // One outline for the body and its pointer, so that no seam shows between them.
+    QPainterPath pointer;
     const double mid = width() / 2;
-    pointer << QPointF(mid - pointerHeight, body.bottom() - 1) << QPointF(mid, height())
-            << QPointF(mid + pointerHeight, body.bottom() - 1);
-    path.addPolygon(pointer);
-    path = path.simplified();
+    pointer.addPolygon(QPolygonF{QPointF(mid - pointerHeight, body.bottom() - cornerRadius),
+                                 QPointF(mid, height()),
+                                 QPointF(mid + pointerHeight, body.bottom() - cornerRadius)});
+    path = path.united(pointer);
     QColor fill = m_background;
     fill.setAlphaF(float(fill.alphaF() * m_backgroundAlpha));
     painter->fillPath(path, fill);

@@ -1,6 +1,9 @@
 #include "Layer.h"
 
+#include "MapRequests.h"
+
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <algorithm>
 
@@ -80,4 +83,24 @@ void Layer::setServiceExtents(SpatialReference sr, const Extent &full, const Ext
     m_spatialReference = sr;
     m_fullExtent = full;
     m_initialExtent = initial;
+}
+
+void Layer::loadServiceDescription(std::function<QString(const QJsonObject &)> apply)
+{
+    QNetworkReply *reply =
+        MapRequests::get(network(), MapRequests::withQuery(url(), {{"f", "json"}}));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, apply] {
+        reply->deleteLater();
+        QJsonObject json;
+        if (auto error = MapRequests::readJson(reply, &json)) {
+            setLoadFailed(error->message);
+            return;
+        }
+        if (const QString error = apply(json); !error.isEmpty()) {
+            setLoadFailed(error);
+            return;
+        }
+        setLoaded();
+        emit contentChanged();
+    });
 }

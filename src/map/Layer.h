@@ -3,9 +3,12 @@
 #include "Extent.h"
 #include "SpatialReference.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
+#include <functional>
 
 class QNetworkAccessManager;
 
@@ -67,6 +70,9 @@ protected:
     void setLoaded();
     void setLoadFailed(const QString &message);
     void setServiceExtents(SpatialReference sr, const Extent &full, const Extent &initial);
+    // Reads {url}?f=json and hands it to apply, which returns an error text or nothing; then
+    // reports loaded (and contentChanged) or the failure.
+    void loadServiceDescription(std::function<QString(const QJsonObject &)> apply);
 
 private:
     QString m_id;

@@ -221,15 +221,17 @@ void Map::layerInserted(Layer *layer)
 void Map::layerRemoved(Layer *layer)
 {
     m_connected.removeAll(layer);
+    m_connected.removeIf([](const QPointer<Layer> &p) { return p.isNull(); });
     layer->disconnect(this);
     if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer))
         tiled->releaseTiles(this);
-    if (auto *exporting = qobject_cast<ExportLayer *>(layer)) {
-        const ExportRequest request = m_exportRequests.take(exporting);
-        if (request.reply)
-            request.reply->abort();
-        m_exports.remove(exporting);
+    // Without a cast: the layer may be in its destructor.
+    if (const ExportRequest request = m_exportRequests.take(layer); request.reply) {
+        request.reply->disconnect(this);
+        request.reply->abort();
+        request.reply->deleteLater();
     }
+    m_exports.remove(layer);
     updateLoaded();
     scheduleUpdate();
 }
@@ -386,7 +388,11 @@ void Map::setView(const MapPoint &center, double resolution)
         resolution = std::clamp(resolution, levels.last().resolution, levels.first().resolution);
     if (!std::isfinite(resolution) || !std::isfinite(center.x()) || !std::isfinite(center.y()))
         return;
-    m_center = MapPoint(center.x(), center.y(), spatialReference());
+    // Before the base layer has loaded, the reference of the point given stands.
+    const TiledMapServiceLayer *base = baseLayer();
+    const SpatialReference sr =
+        base && base->isLoaded() ? spatialReference() : center.spatialReference();
+    m_center = MapPoint(center.x(), center.y(), sr.isValid() ? sr : m_center.spatialReference());
     m_resolution = resolution;
     viewChanged();
 }

@@ -4,7 +4,6 @@
 #include "MapPoint.h"
 #include "TileInfo.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -132,8 +131,9 @@ private:
 
     QTimer m_settleTimer;
     quint64 m_viewToken = 0; // grows on every view change; older export replies are dropped
-    QHash<const ExportLayer *, ExportImage> m_exports;
-    QHash<const ExportLayer *, ExportRequest> m_exportRequests;
+    QHash<const Layer *, ExportImage>
+        m_exports; // keyed by Layer: removal may come from its destructor
+    QHash<const Layer *, ExportRequest> m_exportRequests;
 
     // Pointer gestures.
     QPointF m_pressPos;

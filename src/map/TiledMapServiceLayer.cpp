@@ -35,20 +35,10 @@ TiledMapServiceLayer::~TiledMapServiceLayer()
 
 void TiledMapServiceLayer::startLoading()
 {
-    QNetworkReply *reply =
-        MapRequests::get(network(), MapRequests::withQuery(url(), {{"f", "json"}}));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        QJsonObject json;
-        if (auto error = MapRequests::readJson(reply, &json)) {
-            setLoadFailed(error->message);
-            return;
-        }
+    loadServiceDescription([this](const QJsonObject &json) {
         const TileInfo info = TileInfo::fromJson(json.value(QStringLiteral("tileInfo")).toObject());
-        if (!info.isValid()) {
-            setLoadFailed(QStringLiteral("The service has no tiling scheme"));
-            return;
-        }
+        if (!info.isValid())
+            return QStringLiteral("The service has no tiling scheme");
         m_tileInfo = info;
         const SpatialReference sr =
             SpatialReference::fromJson(json.value(QStringLiteral("spatialReference")).toObject());
@@ -56,8 +46,7 @@ void TiledMapServiceLayer::startLoading()
         setServiceExtents(
             layerSr, Extent::fromJson(json.value(QStringLiteral("fullExtent")).toObject(), layerSr),
             Extent::fromJson(json.value(QStringLiteral("initialExtent")).toObject(), layerSr));
-        setLoaded();
-        emit contentChanged();
+        return QString();
     });
 }
 

@@ -338,6 +338,28 @@ private slots:
         QVERIFY_COLOR(w.grab().pixel(256, 128), FakeMapServices::exportColor(4));
     }
 
+    void layerGoneWhileItsImageIsOnItsWay()
+    {
+        MapWindow w;
+        QVERIFY(w.waitLoaded());
+        w.map->setExtent(Extent(0, 0, 4096, 2048));
+        w.services.exportDelays = {{1, 300}};
+        auto *overlay =
+            new DynamicMapServiceLayer(w.services.url("/Overlay/MapServer"), &w.network);
+        w.layers.append(overlay);
+        QTRY_COMPARE(w.services.exportCount(), 1);
+        delete overlay;
+        QVERIFY(w.waitIdle());
+        QTest::qWait(400);
+        QVERIFY_COLOR(w.grab().pixel(256, 128), w.tileColorAt(QPointF(256, 128)));
+        // A new layer, perhaps at the same address, starts without the old one's image.
+        auto *again = new DynamicMapServiceLayer(w.services.url("/Overlay/MapServer"), &w.network);
+        w.layers.append(again);
+        QTRY_COMPARE(w.services.exportCount(), 2);
+        QVERIFY(w.waitIdle());
+        QVERIFY_COLOR(w.grab().pixel(256, 128), FakeMapServices::exportColor(2));
+    }
+
     void nearestCachedLevelStandsInWhileTilesLoad()
     {
         MapWindow w;
