@@ -1,14 +1,13 @@
 import QtQuick
 
 // One row of a map option list: the item's icon and label in white, the background filled
-// with the highlight colour while the item is on.
+// with the highlight colour while the item is on. Its user binds the three to an option item.
 Rectangle {
     id: row
 
-    required property int index
-    required property string label
-    required property url icon
-    required property bool on
+    property string label
+    property url icon
+    property bool on
     signal clicked()
 
     width: ListView.view ? ListView.view.width : implicitWidth

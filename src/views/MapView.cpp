@@ -16,6 +16,8 @@
 #include "Platform.h"
 #include "QueryTask.h"
 #include "Scheduler.h"
+#include "SearchClauses.h"
+#include "SearchView.h"
 #include "SimpleFillSymbol.h"
 #include "TiledMapServiceLayer.h"
 #include "Units.h"
@@ -415,9 +417,7 @@ void MapView::layersBackButton_clickHandler()
 void MapView::executeQuery()
 {
     Query query;
-    query.where = QStringLiteral("PIN_NUM = '%1'")
-                      .arg(QString(Model::getInstance()->pin())
-                               .replace(QLatin1Char('\''), QLatin1String("''")));
+    query.where = QStringLiteral("PIN_NUM = ") + SearchClauses::quoted(Model::getInstance()->pin());
     runParcelQuery(query, false);
 }
 
@@ -474,12 +474,10 @@ void MapView::qt_executeCompleteHandler(const FeatureSet &features, bool tapped)
         (parcelExtent.width() > shown.width() || parcelExtent.height() > shown.height()))
         m_map->setLevel(m_map->level() - 1);
 
+    // Only a tapped parcel is searched; with no search form registered it is only outlined.
     if (tapped) {
-        if (View *search = model->searchView()) {
-            QMetaObject::invokeMethod(search, "pinSearch",
-                                      Q_ARG(QString, parcel.attributes.value("PIN_NUM").toString()),
-                                      Q_ARG(bool, true));
-        }
+        if (auto *search = qobject_cast<SearchView *>(model->searchView()))
+            search->pinSearch(parcel.attributes.value(QStringLiteral("PIN_NUM")).toString(), true);
     }
 }
 

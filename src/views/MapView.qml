@@ -28,8 +28,14 @@ Item {
         currentIndex: -1
         model: options
         delegate: OptionsIconRenderer {
+            id: row
+            required property var model
+            required property int index
+            label: row.model.label
+            icon: row.model.icon
+            on: row.model.on
             height: list.rowHeight
-            onClicked: root.view.optionsList_changeHandler(list.options, index)
+            onClicked: root.view.optionsList_changeHandler(list.options, row.index)
         }
     }
 

@@ -8,15 +8,6 @@
 
 #include <QRegularExpression>
 
-// Stands in for the search form: records the PINs the map hands over.
-class SpySearchView : public View
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE void pinSearch(const QString &pin, bool fromMap) { calls.append({pin, fromMap}); }
-    QList<QPair<QString, bool>> calls;
-};
-
 // The map screen in the whole app against the county services: option lists and their tools,
 // activation, the parcel query and its replies, GPS tracking; and snapshots of both layouts.
 class tst_MapView : public QObject
@@ -28,6 +19,7 @@ private slots:
 
     void optionItemsActAndClose();
     void tapsFollowTheArmedTool();
+    void tabletPanels();
     void phoneBackButton_data();
     void phoneBackButton();
 
@@ -54,6 +46,7 @@ private slots:
 
 static const QString kParcelQuery =
     QStringLiteral("/ArcGIS/rest/services/Parcels/MapServer/0/query");
+static const QString kPropertyService = QStringLiteral("/blazeds/messagebroker/amf");
 
 // A tablet with the county's map built and loaded.
 static bool startTablet(MapFixture &f, const QString &device = "ipad-2")
@@ -69,10 +62,29 @@ static int rowOf(OptionsModel *list, const QString &label)
     return list->rowOf(label);
 }
 
+// Property-service calls whose arguments carry text: the search form's account searches.
+static int searchesFor(const MapFixture &f, const QString &text)
+{
+    int n = 0;
+    for (const CountyServer::Request &r : f.county->requests()) {
+        if (r.path == kPropertyService && r.body.contains(text.toUtf8()))
+            ++n;
+    }
+    return n;
+}
+
 static QString pinOf(QObject *graphic)
 {
     auto *g = qobject_cast<Graphic *>(graphic);
     return g ? g->attribute("PIN_NUM").toString() : QString();
+}
+
+// Sets Model.pin and runs the query by PIN; true once that parcel is the selected one.
+static bool selectByPin(MapFixture &f, MapView *view, const QString &pin)
+{
+    f.model()->setPin(pin);
+    view->executeQuery();
+    return QTest::qWaitFor([&f, pin] { return pinOf(f.model()->selectedGraphic()) == pin; }, 5000);
 }
 
 static MapPoint centreOf(const County::Parcel &parcel)
@@ -127,8 +139,6 @@ void tst_MapView::tapsFollowTheArmedTool()
 {
     MapFixture f("ipad-2");
     QVERIFY(startTablet(f));
-    SpySearchView spy;
-    f.model()->setSearchView(&spy);
     MapView *view = f.tabletMap();
     OptionsModel *tools = view->mapToolsArray();
     const MapPoint inside = centreOf(f.county->county().parcels.at(3));
@@ -154,6 +164,32 @@ void tst_MapView::tapsFollowTheArmedTool()
     emit view->map()->mapClicked(inside);
     QTest::qWait(100);
     QCOMPARE(queries(), 1);
+}
+
+void tst_MapView::tabletPanels()
+{
+    MapFixture f("ipad-2");
+    f.harness->start();
+    MapView *view = f.tabletMap();
+    QCOMPARE(view->title(), QString("TALVO Mobile"));
+
+    // The layers panel holds its own navigator, first screen the layers screen; its back
+    // button pops that navigator only.
+    view->layersButton_clickHandler();
+    QVERIFY(view->layersCallout()->isOpen());
+    ViewNavigator *layersVn = view->layersVn();
+    QVERIFY(layersVn);
+    QCOMPARE(layersVn->activeView()->className(), QString("LayersView"));
+    layersVn->pushView("LayersView");
+    view->layersBackButton_clickHandler();
+    QCOMPARE(layersVn->length(), 1);
+    QCOMPARE(f.harness->app->rightNav()->activeView(), view);
+    view->layersCallout()->close();
+
+    view->baseMapsCallout()->open();
+    QVERIFY(view->baseMapsCallout()->view());
+    QCOMPARE(view->baseMapsCallout()->view()->className(), QString("BaseMapsView"));
+    view->baseMapsCallout()->close();
 }
 
 void tst_MapView::phoneBackButton_data()
@@ -190,8 +226,6 @@ void tst_MapView::parcelByPin()
 {
     MapFixture f("ipad-2");
     QVERIFY(startTablet(f));
-    SpySearchView spy;
-    f.model()->setSearchView(&spy);
     const County::Parcel &parcel = f.county->county().parcels.at(10);
     f.model()->setPin(parcel.pin);
     f.tabletMap()->executeQuery();
@@ -201,7 +235,9 @@ void tst_MapView::parcelByPin()
     QVERIFY(holds(f.tabletMap()->map()->extent(), extentOf(parcel)));
     QVERIFY(f.tabletMap()->map()->extent().contains(centreOf(parcel)));
     // Found by PIN: outlined, not searched again.
-    QVERIFY(spy.calls.isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(searchesFor(f, parcel.pin), 0);
+    QVERIFY(!f.model()->lastSearchClick());
 }
 
 void tst_MapView::pinIsAQuotedLiteral()
@@ -225,8 +261,6 @@ void tst_MapView::tappedParcelIsSearched()
 {
     MapFixture f("ipad-2");
     QVERIFY(startTablet(f));
-    SpySearchView spy;
-    f.model()->setSearchView(&spy);
     MapView *view = f.tabletMap();
     view->optionsList_changeHandler(view->mapToolsArray(), 0);
     QCOMPARE(view->armedTool(), OptionsModel::selectProperty);
@@ -234,26 +268,23 @@ void tst_MapView::tappedParcelIsSearched()
     const QPointF inside = parcel.ring.boundingRect().center();
     QVERIFY(parcel.ring.containsPoint(inside, Qt::OddEvenFill));
     emit view->map()->mapClicked(MapPoint(inside.x(), inside.y(), SpatialReference(2264)));
-    QTRY_COMPARE(spy.calls.size(), 1);
-    QCOMPARE(spy.calls.first(), qMakePair(parcel.pin, true));
+    // The search form runs the PIN search, marked as started from the map.
+    QTRY_COMPARE(searchesFor(f, "PIN_NUM = '" + parcel.pin + "'"), 1);
+    QVERIFY(f.model()->lastSearchClick());
     QCOMPARE(pinOf(f.model()->selectedGraphic()), parcel.pin);
     // A later query by PIN does not hand the PIN over again.
     view->executeQuery();
     QTest::qWait(200);
-    QCOMPARE(spy.calls.size(), 1);
+    QCOMPARE(searchesFor(f, parcel.pin), 1);
 }
 
 void tst_MapView::tapWithoutParcelClearsHighlight()
 {
     MapFixture f("ipad-2");
     QVERIFY(startTablet(f));
-    SpySearchView spy;
-    f.model()->setSearchView(&spy);
     MapView *view = f.tabletMap();
     const County::Parcel &parcel = f.county->county().parcels.at(5);
-    f.model()->setPin(parcel.pin);
-    view->executeQuery();
-    QTRY_VERIFY(f.selected());
+    QVERIFY(selectByPin(f, view, parcel.pin));
     QObject *selected = f.model()->selectedGraphic();
 
     view->optionsList_changeHandler(view->mapToolsArray(), 0);
@@ -262,7 +293,7 @@ void tst_MapView::tapWithoutParcelClearsHighlight()
     QTRY_COMPARE(f.propGl()->count(), 0);
     QCOMPARE(f.model()->selectedGraphic(), selected);
     QCOMPARE(pinOf(selected), parcel.pin);
-    QVERIFY(spy.calls.isEmpty());
+    QCOMPARE(searchesFor(f, "PIN_NUM"), 0);
 }
 
 void tst_MapView::failedQueryChangesNothing()
@@ -271,9 +302,7 @@ void tst_MapView::failedQueryChangesNothing()
     QVERIFY(startTablet(f));
     MapView *view = f.tabletMap();
     const County::Parcel &parcel = f.county->county().parcels.at(7);
-    f.model()->setPin(parcel.pin);
-    view->executeQuery();
-    QTRY_VERIFY(f.selected());
+    QVERIFY(selectByPin(f, view, parcel.pin));
     const Extent shown = view->map()->extent();
 
     f.county->setFault(kParcelQuery, {CountyServer::Fault::Status, 500});
@@ -312,10 +341,7 @@ void tst_MapView::fitOrOutOneLevel()
     const QList<County::Parcel> &parcels = f.county->county().parcels;
     for (int i = 0; i < 12; ++i) {
         const County::Parcel &parcel = parcels.at(i * 7);
-        f.model()->setPin(parcel.pin);
-        view->executeQuery();
-        QVERIFY(QTest::qWaitFor([&] { return pinOf(f.model()->selectedGraphic()) == parcel.pin; },
-                                5000));
+        QVERIFY(selectByPin(f, view, parcel.pin));
         // The level nearest to the parcel's extent, and whether the parcel fits there.
         const Extent e = extentOf(parcel);
         const int nearest =
