@@ -158,6 +158,14 @@ QString PropertyInfoView::valueText(const QVariant &value) const
     return DetailRows::valueText(value);
 }
 
+QString PropertyInfoView::countyWebAddress(const QString &path) const
+{
+    QString base = platform()->settings.countyWeb.toString();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + path;
+}
+
 ViewNavigator *PropertyInfoView::leftOrOwn() const
 {
     if (isTablet())
@@ -303,8 +311,7 @@ void PropertyInfoView::faultHandler()
 
 void PropertyInfoView::taxButton_clickHandler()
 {
-    const QString url = platform()->settings.countyWeb.toString() +
-                        QStringLiteral("/realestate/Account.asp?id=") +
+    const QString url = countyWebAddress(QStringLiteral("/realestate/Account.asp?id=")) +
                         QString::fromLatin1(QUrl::toPercentEncoding(Model::getInstance()->reid()));
     WebPageOpener::open(this, {url, QStringLiteral("Tax Info"), QStringLiteral("Info"), true});
 }

@@ -473,6 +473,7 @@ void TestSearchScreens::locateButton()
     }
 
     // In the tablet drop-down the button opens nothing.
+    h.reset(); // one app at a time: each harness has its own Model
     auto t = harness("nexus-7");
     auto *dropDownForm = qobject_cast<SearchView *>(Model::getInstance()->searchView());
     const int sources = t->platform.fakeGeolocation->sources.size();
@@ -494,6 +495,7 @@ void TestSearchScreens::orientationLockOnPhone()
     QVERIFY(!o->autoOrients());
     QCOMPARE(o->defaultOrientationCalls, calls + 1);
 
+    h.reset(); // one app at a time: each harness has its own Model
     auto t = harness("nexus-7");
     QVERIFY(t->platform.fakeOrientation->autoOrients());
     QCOMPARE(t->platform.fakeOrientation->defaultOrientationCalls, 0);
@@ -617,6 +619,7 @@ void TestSearchScreens::resultBackOnPhone()
     QVERIFY(active<MapView>(vn));
 
     // On a tablet neither the swipe nor the back key does anything here.
+    h.reset(); // one app at a time: each harness has its own Model
     auto t = harness("nexus-7");
     auto *left = active<ResultsView>(t->app->leftNav());
     left->view1_gestureSwipeHandler(40);
@@ -678,12 +681,21 @@ void TestSearchScreens::optionsMenuAndResize()
     QCOMPARE(info->optionsShown(), info->actionBarWidth() > info->width());
 
     // A tablet: five items, "Photos" first, also after leaving and returning.
+    h.reset(); // one app at a time: each harness has its own Model
     auto t = harness("nexus-7");
     auto *tabletInfo = openDetails(*t, m_county->county().accounts.first());
+    const QStringList rows = rowLabels();
+    const QString reid = Model::getInstance()->reid();
+    QTRY_VERIFY(!Model::getInstance()->busyVisible());
+    const int sent = m_county->requestCount(kRemoting);
     for (int i = 0; i < 3; ++i) {
         t->app->leftNav()->pushView("ServicesView");
         t->app->leftNav()->popView();
     }
+    // Returned to by a pop: the same rows and REID, nothing asked.
+    QCOMPARE(rowLabels(), rows);
+    QCOMPARE(Model::getInstance()->reid(), reid);
+    QCOMPARE(m_county->requestCount(kRemoting), sent);
     QCOMPARE(tabletInfo->optionsArray().size(), 5);
     QCOMPARE(tabletInfo->optionsArray().first().toMap().value("label").toString(), "Photos");
     t->snapshot("nexus-7-details");
@@ -803,6 +815,7 @@ void TestSearchScreens::detailsBack()
     QCOMPARE(model->reid(), a.reid);
 
     // Tablet: the result list on the left pane, without hand-over data.
+    h.reset(); // one app at a time: each harness has its own Model
     auto t = harness("nexus-7");
     auto *tabletInfo = openDetails(*t, a);
     tabletInfo->goBack();
