@@ -610,6 +610,13 @@ void tst_MapView::snapshots()
     QVERIFY(f.waitForLayers(kCountyLayerCount));
     MapView *view = device == "ipad-2" ? f.tabletMap() : f.pushMap();
     QTRY_VERIFY(view->map()->isLoaded());
+    const QString name = "mapscreen-" + device;
+    // The whole county first, as the map opens.
+    QTest::qWait(400);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->map()->isUpdating(), 10000);
+    f.harness->platform.fakeScheduler->advance(TalvoMobile::kSplashMs);
+    f.harness->snapshot(name + "-county");
+
     const County::Parcel &parcel = f.county->county().parcels.at(40);
     // A position inside the parcel with an accuracy circle about its size, then the parcel
     // selected by its PIN.
@@ -624,8 +631,6 @@ void tst_MapView::snapshots()
     // The export images follow once the view has settled.
     QTest::qWait(400);
     QTRY_VERIFY_WITH_TIMEOUT(!view->map()->isUpdating(), 10000);
-    f.harness->platform.fakeScheduler->advance(TalvoMobile::kSplashMs);
-    const QString name = "mapscreen-" + device;
     f.harness->snapshot(name);
     if (device == "iphone-8") {
         view->optionsList_changeHandler(view->optionsArray(), 0);
