@@ -80,22 +80,12 @@ QList<OptionItem> optionItems(const QStringList &labels)
         {OptionsModel::layers, QStringLiteral("layers")},
         {OptionsModel::changeMap, QStringLiteral("maps")},
     };
-    // The rows are drawn at 160-dpi sizes and scaled by the app: the largest variant stays
-    // sharp on every density class.
+    // Icons follow the app's density class, as every icon of the app does.
+    const int density = Model::getInstance()->runtimeDPI().value_or(160);
     QList<OptionItem> items;
     for (const QString &label : labels)
-        items.append({label, QUrl(Units::pictureFor(pictures.value(label), 320)), false});
+        items.append({label, QUrl(Units::pictureFor(pictures.value(label), density)), false});
     return items;
-}
-
-Graphic *graphicOf(QObject *object)
-{
-    return qobject_cast<Graphic *>(object);
-}
-
-GraphicsLayer *graphicsLayerOf(QObject *object)
-{
-    return qobject_cast<GraphicsLayer *>(object);
 }
 
 } // namespace
@@ -113,7 +103,7 @@ MapView::MapView(QQuickItem *parent)
           new OptionsModel(optionItems({OptionsModel::selectProperty, OptionsModel::identify,
                                         OptionsModel::streetview, OptionsModel::toggleGps}),
                            this)),
-      m_map(new Map(this)), m_layers(new LayerList(this))
+      m_map(new Map(this)), m_layers(new LayerList(this)), m_model(Model::getInstance())
 {
     m_searchCallout->setViewClass(QStringLiteral("SearchView"));
     m_searchCallout->setContentWidth(380);
@@ -126,8 +116,8 @@ MapView::MapView(QQuickItem *parent)
     m_map->setClip(true);
     connect(m_map, &Map::mapClicked, this, &MapView::map_clickHandler);
     connect(m_map, &Map::loadedChanged, this, [this] {
-        if (m_map->isLoaded())
-            Model::getInstance()->setMap(m_map);
+        if (m_model && m_map->isLoaded())
+            m_model->setMap(m_map);
     });
 }
 
@@ -135,9 +125,8 @@ MapView::~MapView()
 {
     if (m_geolocation)
         m_geolocation->stop();
-    Model *model = Model::getInstance();
-    if (model->map() == m_map)
-        model->setMap(nullptr);
+    if (m_model && m_model->map() == m_map)
+        m_model->setMap(nullptr);
 }
 
 // ---- Creation and the layer list ----
@@ -450,7 +439,7 @@ void MapView::runParcelQuery(const Query &base, bool tapped)
 void MapView::qt_executeCompleteHandler(const FeatureSet &features, bool tapped)
 {
     Model *model = Model::getInstance();
-    GraphicsLayer *propGl = graphicsLayerOf(model->propGl());
+    GraphicsLayer *propGl = qobject_cast<GraphicsLayer *>(model->propGl());
     if (!propGl)
         return;
     propGl->clear();
@@ -520,9 +509,9 @@ void MapView::turnGpsOff()
     if (!m_geolocation)
         return;
     Model *model = Model::getInstance();
-    if (Graphic *marker = graphicOf(model->gpsGraphic()))
+    if (Graphic *marker = qobject_cast<Graphic *>(model->gpsGraphic()))
         marker->setGeometry(Geometry());
-    if (Graphic *circle = graphicOf(model->gpsBuffGraphic()))
+    if (Graphic *circle = qobject_cast<Graphic *>(model->gpsBuffGraphic()))
         circle->setGeometry(Geometry());
     m_geolocation->stop();
     disconnect(m_geolocation, &GeolocationSource::updated, this,
@@ -540,7 +529,7 @@ void MapView::geolocationUpdateHandler(const GeoFix &fix)
         alert->show(this, true, QStringLiteral("Outside County"));
         return;
     }
-    Graphic *marker = graphicOf(Model::getInstance()->gpsGraphic());
+    Graphic *marker = qobject_cast<Graphic *>(Model::getInstance()->gpsGraphic());
     if (!marker)
         return;
     if (marker->geometry().isNull()) {
@@ -570,7 +559,7 @@ QList<QPointF> MapView::circleRing(const MapPoint &center, double radius)
 
 void MapView::addCircle(const MapPoint &center, double radius)
 {
-    if (Graphic *circle = graphicOf(Model::getInstance()->gpsBuffGraphic()))
+    if (Graphic *circle = qobject_cast<Graphic *>(Model::getInstance()->gpsBuffGraphic()))
         circle->setGeometry(Polygon({circleRing(center, radius)}, kStatePlane));
 }
 

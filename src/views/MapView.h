@@ -5,6 +5,7 @@
 #include "LayerConfig.h"
 #include "LayerList.h"
 #include "MapPoint.h"
+#include "Model.h"
 #include "OptionsModel.h"
 #include "Query.h"
 #include "View.h"
@@ -18,6 +19,7 @@ class GeolocationSource;
 class Graphic;
 class Layer;
 class Map;
+
 class ObservableList;
 class Timer;
 struct GeoFix;
@@ -125,6 +127,9 @@ private:
 
     Map *m_map;
     LayerList *m_layers;
+    // The run's shared state, watched: this screen's map may outlive it only in tests that
+    // start a new run, and must not touch it then.
+    QPointer<Model> m_model;
     QPointer<ViewNavigator> m_layersVn;
 
     // Held while the map is being built.

@@ -178,6 +178,8 @@ void SearchView::stInput_changeHandler(const QString &text)
                  QUrl::StrictMode);
     QNetworkRequest request(url);
     QNetworkReply *reply = platform()->network->get(request);
+    // A form that goes away takes its requests with it.
+    reply->setParent(this);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { httpResult(reply); });
 }
 

@@ -36,14 +36,14 @@ struct MapFixture
         harness->platform.fakeProbes->latest()->report(true);
         return QTest::qWaitFor([this] { return model()->layersJson().has_value(); }, 10000);
     }
-    // The county's layer configuration file, fetched as the app would.
+    // The county's layer configuration file, fetched as the app would; empty when it did not come.
     QByteArray countyConfig()
     {
         QNetworkAccessManager network;
         QNetworkReply *reply = network.get(
             QNetworkRequest(county->baseUrl().resolved(QUrl("/talvo_mobile/config.txt"))));
-        QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
-        const QByteArray text = reply->readAll();
+        const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000);
+        const QByteArray text = finished ? reply->readAll() : QByteArray();
         delete reply;
         return text;
     }

@@ -19,6 +19,7 @@ private slots:
 
     void optionItemsActAndClose();
     void tapsFollowTheArmedTool();
+    void tabletPanels();
     void phoneBackButton_data();
     void phoneBackButton();
 
@@ -76,6 +77,14 @@ static QString pinOf(QObject *graphic)
 {
     auto *g = qobject_cast<Graphic *>(graphic);
     return g ? g->attribute("PIN_NUM").toString() : QString();
+}
+
+// Sets Model.pin and runs the query by PIN; true once that parcel is the selected one.
+static bool selectByPin(MapFixture &f, MapView *view, const QString &pin)
+{
+    f.model()->setPin(pin);
+    view->executeQuery();
+    return QTest::qWaitFor([&f, pin] { return pinOf(f.model()->selectedGraphic()) == pin; }, 5000);
 }
 
 static MapPoint centreOf(const County::Parcel &parcel)
@@ -155,6 +164,32 @@ void tst_MapView::tapsFollowTheArmedTool()
     emit view->map()->mapClicked(inside);
     QTest::qWait(100);
     QCOMPARE(queries(), 1);
+}
+
+void tst_MapView::tabletPanels()
+{
+    MapFixture f("ipad-2");
+    f.harness->start();
+    MapView *view = f.tabletMap();
+    QCOMPARE(view->title(), QString("TALVO Mobile"));
+
+    // The layers panel holds its own navigator, first screen the layers screen; its back
+    // button pops that navigator only.
+    view->layersButton_clickHandler();
+    QVERIFY(view->layersCallout()->isOpen());
+    ViewNavigator *layersVn = view->layersVn();
+    QVERIFY(layersVn);
+    QCOMPARE(layersVn->activeView()->className(), QString("LayersView"));
+    layersVn->pushView("LayersView");
+    view->layersBackButton_clickHandler();
+    QCOMPARE(layersVn->length(), 1);
+    QCOMPARE(f.harness->app->rightNav()->activeView(), view);
+    view->layersCallout()->close();
+
+    view->baseMapsCallout()->open();
+    QVERIFY(view->baseMapsCallout()->view());
+    QCOMPARE(view->baseMapsCallout()->view()->className(), QString("BaseMapsView"));
+    view->baseMapsCallout()->close();
 }
 
 void tst_MapView::phoneBackButton_data()
@@ -249,9 +284,7 @@ void tst_MapView::tapWithoutParcelClearsHighlight()
     QVERIFY(startTablet(f));
     MapView *view = f.tabletMap();
     const County::Parcel &parcel = f.county->county().parcels.at(5);
-    f.model()->setPin(parcel.pin);
-    view->executeQuery();
-    QTRY_VERIFY(f.selected());
+    QVERIFY(selectByPin(f, view, parcel.pin));
     QObject *selected = f.model()->selectedGraphic();
 
     view->optionsList_changeHandler(view->mapToolsArray(), 0);
@@ -269,9 +302,7 @@ void tst_MapView::failedQueryChangesNothing()
     QVERIFY(startTablet(f));
     MapView *view = f.tabletMap();
     const County::Parcel &parcel = f.county->county().parcels.at(7);
-    f.model()->setPin(parcel.pin);
-    view->executeQuery();
-    QTRY_VERIFY(f.selected());
+    QVERIFY(selectByPin(f, view, parcel.pin));
     const Extent shown = view->map()->extent();
 
     f.county->setFault(kParcelQuery, {CountyServer::Fault::Status, 500});
@@ -310,10 +341,7 @@ void tst_MapView::fitOrOutOneLevel()
     const QList<County::Parcel> &parcels = f.county->county().parcels;
     for (int i = 0; i < 12; ++i) {
         const County::Parcel &parcel = parcels.at(i * 7);
-        f.model()->setPin(parcel.pin);
-        view->executeQuery();
-        QVERIFY(QTest::qWaitFor([&] { return pinOf(f.model()->selectedGraphic()) == parcel.pin; },
-                                5000));
+        QVERIFY(selectByPin(f, view, parcel.pin));
         // The level nearest to the parcel's extent, and whether the parcel fits there.
         const Extent e = extentOf(parcel);
         const int nearest =
@@ -582,6 +610,13 @@ void tst_MapView::snapshots()
     QVERIFY(f.waitForLayers(kCountyLayerCount));
     MapView *view = device == "ipad-2" ? f.tabletMap() : f.pushMap();
     QTRY_VERIFY(view->map()->isLoaded());
+    const QString name = "mapscreen-" + device;
+    // The whole county first, as the map opens.
+    QTest::qWait(400);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->map()->isUpdating(), 10000);
+    f.harness->platform.fakeScheduler->advance(TalvoMobile::kSplashMs);
+    f.harness->snapshot(name + "-county");
+
     const County::Parcel &parcel = f.county->county().parcels.at(40);
     // A position inside the parcel with an accuracy circle about its size, then the parcel
     // selected by its PIN.
@@ -596,8 +631,6 @@ void tst_MapView::snapshots()
     // The export images follow once the view has settled.
     QTest::qWait(400);
     QTRY_VERIFY_WITH_TIMEOUT(!view->map()->isUpdating(), 10000);
-    f.harness->platform.fakeScheduler->advance(TalvoMobile::kSplashMs);
-    const QString name = "mapscreen-" + device;
     f.harness->snapshot(name);
     if (device == "iphone-8") {
         view->optionsList_changeHandler(view->optionsArray(), 0);
