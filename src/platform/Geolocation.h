@@ -19,6 +19,8 @@ public:
     using QObject::QObject;
     virtual void start(int intervalMs) = 0;
     virtual void stop() = 0;
+    // The user has refused the app access to the position.
+    virtual bool isRefused() const = 0;
 
 signals:
     void updated(const GeoFix &fix);

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr double kNmeaRangeErrorMetres = 5.0;
+
 class QtTimer : public Timer
 {
 public:
@@ -84,6 +86,10 @@ public:
         m_source->startUpdates();
     }
     void stop() override { m_source->stopUpdates(); }
+    bool isRefused() const override
+    {
+        return m_source->error() == QGeoPositionInfoSource::AccessError;
+    }
 
 private:
     QGeoPositionInfoSource *m_source;
@@ -110,6 +116,9 @@ public:
         QGeoPositionInfoSource *source = nullptr;
         if (!m_nmeaFile.isEmpty()) {
             auto *nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode);
+            // A recorded track carries dilution of precision, not metres: this gives the
+            // horizontal accuracy of a typical receiver.
+            nmea->setUserEquivalentRangeError(kNmeaRangeErrorMetres);
             auto *file = new QFile(m_nmeaFile, nmea);
             if (!file->open(QIODevice::ReadOnly)) {
                 delete nmea;

@@ -499,20 +499,27 @@ void MapView::turnGpsOn()
         m_geolocation = geolocation->createSource(this);
     if (!m_geolocation || m_listening)
         return;
+    if (m_geolocation->isRefused())
+        clearGpsGraphics();
     m_listening = true;
     connect(m_geolocation, &GeolocationSource::updated, this, &MapView::geolocationUpdateHandler);
     m_geolocation->start(kGpsIntervalMs);
+}
+
+void MapView::clearGpsGraphics()
+{
+    Model *model = Model::getInstance();
+    if (Graphic *marker = qobject_cast<Graphic *>(model->gpsGraphic()))
+        marker->setGeometry(Geometry());
+    if (Graphic *circle = qobject_cast<Graphic *>(model->gpsBuffGraphic()))
+        circle->setGeometry(Geometry());
 }
 
 void MapView::turnGpsOff()
 {
     if (!m_geolocation)
         return;
-    Model *model = Model::getInstance();
-    if (Graphic *marker = qobject_cast<Graphic *>(model->gpsGraphic()))
-        marker->setGeometry(Geometry());
-    if (Graphic *circle = qobject_cast<Graphic *>(model->gpsBuffGraphic()))
-        circle->setGeometry(Geometry());
+    clearGpsGraphics();
     m_geolocation->stop();
     disconnect(m_geolocation, &GeolocationSource::updated, this,
                &MapView::geolocationUpdateHandler);

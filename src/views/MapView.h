@@ -93,6 +93,7 @@ protected:
     void deactivated() override;
 
 private:
+    void clearGpsGraphics();
     void addBaseMap();
     void baseLoaded();
     void addImageLayers();

@@ -39,6 +39,7 @@ private slots:
     void gpsStopsWhileCovered();
     void gpsPausesInBackground();
     void noGeolocation();
+    void refusedGeolocationClearsTheMarker();
 
     void snapshots_data();
     void snapshots();
@@ -590,6 +591,23 @@ void tst_MapView::noGeolocation()
     view->gpsButton_clickHandler();
     QVERIFY(!f.model()->gpsOn());
     QVERIFY(f.harness->platform.fakeGeolocation->sources.isEmpty());
+}
+
+void tst_MapView::refusedGeolocationClearsTheMarker()
+{
+    MapFixture f("ipad-2");
+    QVERIFY(startTablet(f));
+    MapView *view = f.tabletMap();
+    // A position still drawn (the graphics are shared by every map screen of the run).
+    const MapPoint at(2100000, 750000);
+    f.marker()->setGeometry(Geometry(at));
+    f.circle()->setGeometry(Geometry(at));
+    f.harness->platform.fakeGeolocation->refused = true;
+    view->gpsButton_clickHandler();
+    QVERIFY(f.marker()->geometry().isNull());
+    QVERIFY(f.circle()->geometry().isNull());
+    // It still asks: the user may allow it later.
+    QVERIFY(f.harness->platform.fakeGeolocation->latest()->running);
 }
 
 // ---- Snapshots ----

@@ -78,6 +78,7 @@ GeolocationSource *FakeGeolocation::createSource(QObject *parent)
     if (!supported)
         return nullptr;
     auto *source = new FakeGeolocationSource(parent);
+    source->refused = refused;
     sources.append(source);
     return source;
 }

@@ -68,10 +68,12 @@ public:
         interval = ms;
     }
     void stop() override { running = false; }
+    bool isRefused() const override { return refused; }
     // Delivers a position, as the device would while running.
     void deliver(double longitude, double latitude, double accuracy = 5);
 
     bool running = false;
+    bool refused = false;
     int interval = 0;
 };
 
@@ -85,6 +87,7 @@ public:
     FakeGeolocationSource *latest() const { return sources.isEmpty() ? nullptr : sources.last(); }
 
     bool supported = true;
+    bool refused = false; // sources created from now on report the user's refusal
     QList<QPointer<FakeGeolocationSource>> sources;
 };
 
