@@ -342,7 +342,8 @@ void MapPainter::drawBase(QPainter &p, const QRectF &extent, double res) const
     }
     const QTransform t = p.worldTransform();
     p.resetTransform();
-    drawStreetNames(p, t, extent, res < 60, res < 4, QColor(0x44, 0x44, 0x44));
+    // Street names come from the Labels service, which lies over the base map and the aerials
+    // alike; drawn here too they would show twice, and cut at every tile edge.
     if (res < 0.8) {
         for (int i : parcelsIn(extent)) {
             const County::Parcel &parcel = m_county.parcels[i];
