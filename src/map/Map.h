@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Extent.h"
+#include "LayerList.h"
 #include "MapPoint.h"
 #include "TileInfo.h"
 
@@ -13,7 +14,6 @@
 class ExportLayer;
 class InfoWindow;
 class Layer;
-class LayerList;
 struct MapDrawGroup;
 class QNetworkReply;
 class TiledMapServiceLayer;

@@ -141,9 +141,9 @@ void Model::setRuntimeDPI(int value)
     update(m_runtimeDPI, std::optional<int>(value), &Model::runtimeDPIChanged, "runtimeDPI");
 }
 
-void Model::setMap(QQuickItem *value)
+void Model::setMap(Map *value)
 {
-    update(m_map, QPointer<QQuickItem>(value), &Model::mapChanged, "map");
+    update(m_map, QPointer<Map>(value), &Model::mapChanged, "map");
 }
 
 void Model::setAppState(const QString &value)
@@ -192,9 +192,9 @@ void Model::setSearchView(View *value)
     update(m_searchView, QPointer<View>(value), &Model::searchViewChanged, "searchView");
 }
 
-void Model::setSelectedGraphic(QObject *value)
+void Model::setSelectedGraphic(Graphic *value)
 {
-    update(m_selectedGraphic, QPointer<QObject>(value), &Model::selectedGraphicChanged,
+    update(m_selectedGraphic, QPointer<Graphic>(value), &Model::selectedGraphicChanged,
            "selectedGraphic");
 }
 
@@ -229,9 +229,9 @@ void Model::setBaseMapOn(bool value)
     update(m_baseMapOn, bool(value), &Model::baseMapOnChanged, "baseMapOn");
 }
 
-void Model::setSelectedAerial(QObject *value)
+void Model::setSelectedAerial(Layer *value)
 {
-    update(m_selectedAerial, QPointer<QObject>(value), &Model::selectedAerialChanged,
+    update(m_selectedAerial, QPointer<Layer>(value), &Model::selectedAerialChanged,
            "selectedAerial");
 }
 
@@ -240,24 +240,24 @@ void Model::setIdResults(ObservableList *value)
     update(m_idResults, QPointer<ObservableList>(value), &Model::idResultsChanged, "idResults");
 }
 
-void Model::setPropGl(QObject *value)
+void Model::setPropGl(GraphicsLayer *value)
 {
-    update(m_propGl, QPointer<QObject>(value), &Model::propGlChanged, "propGl");
+    update(m_propGl, QPointer<GraphicsLayer>(value), &Model::propGlChanged, "propGl");
 }
 
-void Model::setGpsGl(QObject *value)
+void Model::setGpsGl(GraphicsLayer *value)
 {
-    update(m_gpsGl, QPointer<QObject>(value), &Model::gpsGlChanged, "gpsGl");
+    update(m_gpsGl, QPointer<GraphicsLayer>(value), &Model::gpsGlChanged, "gpsGl");
 }
 
-void Model::setGpsGraphic(QObject *value)
+void Model::setGpsGraphic(Graphic *value)
 {
-    update(m_gpsGraphic, QPointer<QObject>(value), &Model::gpsGraphicChanged, "gpsGraphic");
+    update(m_gpsGraphic, QPointer<Graphic>(value), &Model::gpsGraphicChanged, "gpsGraphic");
 }
 
-void Model::setGpsBuffGraphic(QObject *value)
+void Model::setGpsBuffGraphic(Graphic *value)
 {
-    update(m_gpsBuffGraphic, QPointer<QObject>(value), &Model::gpsBuffGraphicChanged,
+    update(m_gpsBuffGraphic, QPointer<Graphic>(value), &Model::gpsBuffGraphicChanged,
            "gpsBuffGraphic");
 }
 

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Extent.h"
+#include "Graphic.h"
+#include "GraphicsLayer.h"
+#include "Layer.h"
+#include "Map.h"
 #include "Notifier.h"
 #include "ObservableList.h"
 #include "View.h"
@@ -9,7 +14,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
-#include <QRectF>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -32,7 +36,7 @@ class Model : public QObject
     Q_PROPERTY(QString os READ os WRITE setOs NOTIFY osChanged)
     Q_PROPERTY(QString orientation READ orientation WRITE setOrientation NOTIFY orientationChanged)
     Q_PROPERTY(QVariant runtimeDPI READ runtimeDPIVariant NOTIFY runtimeDPIChanged)
-    Q_PROPERTY(QQuickItem *map READ map WRITE setMap NOTIFY mapChanged)
+    Q_PROPERTY(Map *map READ map WRITE setMap NOTIFY mapChanged)
     Q_PROPERTY(QString appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(ObservableList *selectedAttributes READ selectedAttributes WRITE
                    setSelectedAttributes NOTIFY selectedAttributesChanged)
@@ -43,7 +47,7 @@ class Model : public QObject
     Q_PROPERTY(QString pin READ pin WRITE setPin NOTIFY pinChanged)
     Q_PROPERTY(View *mapView READ mapView WRITE setMapView NOTIFY mapViewChanged)
     Q_PROPERTY(View *searchView READ searchView WRITE setSearchView NOTIFY searchViewChanged)
-    Q_PROPERTY(QObject *selectedGraphic READ selectedGraphic WRITE setSelectedGraphic NOTIFY
+    Q_PROPERTY(Graphic *selectedGraphic READ selectedGraphic WRITE setSelectedGraphic NOTIFY
                    selectedGraphicChanged)
     Q_PROPERTY(ObservableList *deeds READ deeds WRITE setDeeds NOTIFY deedsChanged)
     Q_PROPERTY(ObservableList *photos READ photos WRITE setPhotos NOTIFY photosChanged)
@@ -51,13 +55,13 @@ class Model : public QObject
     Q_PROPERTY(QJsonObject layersJson READ layersJsonObject NOTIFY layersJsonChanged)
     Q_PROPERTY(bool layersLoaded READ layersLoaded WRITE setLayersLoaded NOTIFY layersLoadedChanged)
     Q_PROPERTY(bool baseMapOn READ baseMapOn WRITE setBaseMapOn NOTIFY baseMapOnChanged)
-    Q_PROPERTY(QObject *selectedAerial READ selectedAerial WRITE setSelectedAerial NOTIFY
+    Q_PROPERTY(Layer *selectedAerial READ selectedAerial WRITE setSelectedAerial NOTIFY
                    selectedAerialChanged)
     Q_PROPERTY(ObservableList *idResults READ idResults WRITE setIdResults NOTIFY idResultsChanged)
-    Q_PROPERTY(QObject *propGl READ propGl WRITE setPropGl NOTIFY propGlChanged)
-    Q_PROPERTY(QObject *gpsGl READ gpsGl WRITE setGpsGl NOTIFY gpsGlChanged)
-    Q_PROPERTY(QObject *gpsGraphic READ gpsGraphic WRITE setGpsGraphic NOTIFY gpsGraphicChanged)
-    Q_PROPERTY(QObject *gpsBuffGraphic READ gpsBuffGraphic WRITE setGpsBuffGraphic NOTIFY
+    Q_PROPERTY(GraphicsLayer *propGl READ propGl WRITE setPropGl NOTIFY propGlChanged)
+    Q_PROPERTY(GraphicsLayer *gpsGl READ gpsGl WRITE setGpsGl NOTIFY gpsGlChanged)
+    Q_PROPERTY(Graphic *gpsGraphic READ gpsGraphic WRITE setGpsGraphic NOTIFY gpsGraphicChanged)
+    Q_PROPERTY(Graphic *gpsBuffGraphic READ gpsBuffGraphic WRITE setGpsBuffGraphic NOTIFY
                    gpsBuffGraphicChanged)
     Q_PROPERTY(bool gpsOn READ gpsOn WRITE setGpsOn NOTIFY gpsOnChanged)
     Q_PROPERTY(bool lastSearchClick READ lastSearchClick WRITE setLastSearchClick NOTIFY
@@ -65,7 +69,7 @@ class Model : public QObject
     Q_PROPERTY(ObservableList *resultAttributes READ resultAttributes WRITE setResultAttributes
                    NOTIFY resultAttributesChanged)
     Q_PROPERTY(ObservableList *mapLayers READ mapLayers WRITE setMapLayers NOTIFY mapLayersChanged)
-    Q_PROPERTY(QRectF mapExtent READ mapExtent CONSTANT)
+    Q_PROPERTY(Extent mapExtent READ mapExtent CONSTANT)
 public:
     static inline const QString kPropertyChange = QStringLiteral("propertyChange");
 
@@ -94,8 +98,8 @@ public:
     QVariant runtimeDPIVariant() const;
     void setRuntimeDPI(int value);
     // the map of the map screen
-    QQuickItem *map() const { return m_map; }
-    void setMap(QQuickItem *value);
+    Map *map() const { return m_map; }
+    void setMap(Map *value);
     // name of the current device state; unset until start-up
     QString appState() const { return m_appState; }
     void setAppState(const QString &value);
@@ -124,8 +128,8 @@ public:
     View *searchView() const { return m_searchView; }
     void setSearchView(View *value);
     // the highlighted parcel (a Graphic), with PIN_NUM
-    QObject *selectedGraphic() const { return m_selectedGraphic; }
-    void setSelectedGraphic(QObject *value);
+    Graphic *selectedGraphic() const { return m_selectedGraphic; }
+    void setSelectedGraphic(Graphic *value);
     // Deed records of the account shown
     ObservableList *deeds() const { return m_deeds; }
     void setDeeds(ObservableList *value);
@@ -146,23 +150,23 @@ public:
     bool baseMapOn() const { return m_baseMapOn; }
     void setBaseMapOn(bool value);
     // the aerial imagery layer shown (a TiledMapServiceLayer)
-    QObject *selectedAerial() const { return m_selectedAerial; }
-    void setSelectedAerial(QObject *value);
+    Layer *selectedAerial() const { return m_selectedAerial; }
+    void setSelectedAerial(Layer *value);
     // identify results of the last tap, each {name, feature, display, url, id}
     ObservableList *idResults() const { return m_idResults; }
     void setIdResults(ObservableList *value);
     // graphics layer of the parcel highlight
-    QObject *propGl() const { return m_propGl; }
-    void setPropGl(QObject *value);
+    GraphicsLayer *propGl() const { return m_propGl; }
+    void setPropGl(GraphicsLayer *value);
     // topmost graphics layer: GPS marker and accuracy circle
-    QObject *gpsGl() const { return m_gpsGl; }
-    void setGpsGl(QObject *value);
+    GraphicsLayer *gpsGl() const { return m_gpsGl; }
+    void setGpsGl(GraphicsLayer *value);
     // the GPS position marker
-    QObject *gpsGraphic() const { return m_gpsGraphic; }
-    void setGpsGraphic(QObject *value);
+    Graphic *gpsGraphic() const { return m_gpsGraphic; }
+    void setGpsGraphic(Graphic *value);
     // the GPS accuracy circle
-    QObject *gpsBuffGraphic() const { return m_gpsBuffGraphic; }
-    void setGpsBuffGraphic(QObject *value);
+    Graphic *gpsBuffGraphic() const { return m_gpsBuffGraphic; }
+    void setGpsBuffGraphic(Graphic *value);
     // the user has switched GPS on
     bool gpsOn() const { return m_gpsOn; }
     void setGpsOn(bool value);
@@ -176,7 +180,7 @@ public:
     ObservableList *mapLayers() const { return m_mapLayers; }
     void setMapLayers(ObservableList *value);
     // the map's initial extent in state-plane feet, spatial reference 2264; never written
-    QRectF mapExtent() const { return m_mapExtent; }
+    Extent mapExtent() const { return m_mapExtent; }
     static constexpr int kMapExtentWkid = 2264;
 
 signals:
@@ -222,7 +226,7 @@ private:
     QString m_os;
     QString m_orientation;
     std::optional<int> m_runtimeDPI;
-    QPointer<QQuickItem> m_map;
+    QPointer<Map> m_map;
     QString m_appState;
     QPointer<ObservableList> m_selectedAttributes;
     QPointer<ViewNavigator> m_leftNav;
@@ -232,22 +236,22 @@ private:
     QString m_pin;
     QPointer<View> m_mapView;
     QPointer<View> m_searchView;
-    QPointer<QObject> m_selectedGraphic;
+    QPointer<Graphic> m_selectedGraphic;
     QPointer<ObservableList> m_deeds;
     QPointer<ObservableList> m_photos;
     QPointer<ObservableList> m_services;
     std::optional<QJsonObject> m_layersJson;
     bool m_layersLoaded = false;
     bool m_baseMapOn = true;
-    QPointer<QObject> m_selectedAerial;
+    QPointer<Layer> m_selectedAerial;
     QPointer<ObservableList> m_idResults;
-    QPointer<QObject> m_propGl;
-    QPointer<QObject> m_gpsGl;
-    QPointer<QObject> m_gpsGraphic;
-    QPointer<QObject> m_gpsBuffGraphic;
+    QPointer<GraphicsLayer> m_propGl;
+    QPointer<GraphicsLayer> m_gpsGl;
+    QPointer<Graphic> m_gpsGraphic;
+    QPointer<Graphic> m_gpsBuffGraphic;
     bool m_gpsOn = false;
     bool m_lastSearchClick = false;
     QPointer<ObservableList> m_resultAttributes;
     QPointer<ObservableList> m_mapLayers;
-    const QRectF m_mapExtent{QPointF(1994600, 637200), QPointF(2228500, 854500)};
+    const Extent m_mapExtent{1994600, 637200, 2228500, 854500, SpatialReference(kMapExtentWkid)};
 };

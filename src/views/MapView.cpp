@@ -237,9 +237,7 @@ void MapView::baseLoaded()
         return;
     m_baseLayer->disconnect(this);
     m_baseLayer = nullptr;
-    const QRectF extent = Model::getInstance()->mapExtent();
-    m_map->setExtent(Extent(extent.left(), extent.top(), extent.right(), extent.bottom(),
-                            SpatialReference(Model::kMapExtentWkid)));
+    m_map->setExtent(Model::getInstance()->mapExtent());
     addImageLayers();
 }
 
@@ -439,7 +437,7 @@ void MapView::runParcelQuery(const Query &base, bool tapped)
 void MapView::qt_executeCompleteHandler(const FeatureSet &features, bool tapped)
 {
     Model *model = Model::getInstance();
-    GraphicsLayer *propGl = qobject_cast<GraphicsLayer *>(model->propGl());
+    GraphicsLayer *propGl = model->propGl();
     if (!propGl)
         return;
     propGl->clear();
@@ -509,9 +507,9 @@ void MapView::turnGpsOn()
 void MapView::clearGpsGraphics()
 {
     Model *model = Model::getInstance();
-    if (Graphic *marker = qobject_cast<Graphic *>(model->gpsGraphic()))
+    if (Graphic *marker = model->gpsGraphic())
         marker->setGeometry(Geometry());
-    if (Graphic *circle = qobject_cast<Graphic *>(model->gpsBuffGraphic()))
+    if (Graphic *circle = model->gpsBuffGraphic())
         circle->setGeometry(Geometry());
 }
 
@@ -536,7 +534,7 @@ void MapView::geolocationUpdateHandler(const GeoFix &fix)
         alert->show(this, true, QStringLiteral("Outside County"));
         return;
     }
-    Graphic *marker = qobject_cast<Graphic *>(Model::getInstance()->gpsGraphic());
+    Graphic *marker = Model::getInstance()->gpsGraphic();
     if (!marker)
         return;
     if (marker->geometry().isNull()) {
@@ -566,7 +564,7 @@ QList<QPointF> MapView::circleRing(const MapPoint &center, double radius)
 
 void MapView::addCircle(const MapPoint &center, double radius)
 {
-    if (Graphic *circle = qobject_cast<Graphic *>(Model::getInstance()->gpsBuffGraphic()))
+    if (Graphic *circle = Model::getInstance()->gpsBuffGraphic())
         circle->setGeometry(Polygon({circleRing(center, radius)}, kStatePlane));
 }
 

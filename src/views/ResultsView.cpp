@@ -98,7 +98,7 @@ void ResultsView::GetRealEstateDetailsResult_resultHandler(
         if (isTablet()) {
             if (ViewNavigator *left = model->leftNav())
                 left->pushView(QStringLiteral("PropertyInfoView"), handOver);
-            auto *selected = qobject_cast<Graphic *>(model->selectedGraphic());
+            auto *selected = model->selectedGraphic();
             const bool alreadySelected =
                 selected && selected->attribute(QStringLiteral("PIN_NUM")).toString() == pin;
             if (auto *map = qobject_cast<MapView *>(model->mapView()); map && !alreadySelected)

@@ -147,7 +147,7 @@ void tst_Configuration::unusableRepliesAreIgnored()
     AppHarness h(AppHarness::device("ipad-2"), cs.settings());
     h.start();
     MapStandIn map;
-    QQuickItem mapItem;
+    Map mapItem;
     Model::getInstance()->setMapView(&map);
     Model::getInstance()->setMap(&mapItem);
     h.platform.fakeProbes->latest()->report(true);
@@ -165,7 +165,7 @@ void tst_Configuration::reachesAnExistingMapAtOnce()
     AppHarness h(AppHarness::device("ipad-2"), cs.settings());
     h.start();
     MapStandIn map;
-    QQuickItem mapItem;
+    Map mapItem;
     Model::getInstance()->setMapView(&map);
     Model::getInstance()->setMap(&mapItem);
     h.platform.fakeProbes->latest()->report(true);

@@ -147,7 +147,7 @@ void tst_MapBuild::build()
 
     if (expected.size() > 1) {
         QVERIFY(f.propGl() && f.propGl()->count() == 0);
-        auto *gpsGl = qobject_cast<GraphicsLayer *>(f.model()->gpsGl());
+        auto *gpsGl = f.model()->gpsGl();
         QVERIFY(gpsGl);
         QCOMPARE(gpsGl->count(), 2);
         QCOMPARE(gpsGl->graphics().at(0).get(), f.marker());

@@ -43,8 +43,7 @@ void tst_Model::oneInstanceWithInitialValues()
     QCOMPARE(m->lastSearchClick(), false);
     QVERIFY(m->resultAttributes() && m->resultAttributes()->isEmpty());
     QVERIFY(m->mapLayers() && m->mapLayers()->isEmpty());
-    QCOMPARE(m->mapExtent(), QRectF(QPointF(1994600, 637200), QPointF(2228500, 854500)));
-    QCOMPARE(Model::kMapExtentWkid, 2264);
+    QCOMPARE(m->mapExtent(), Extent(1994600, 637200, 2228500, 854500, SpatialReference(2264)));
 }
 
 void tst_Model::fieldsInDeclarationOrder()
@@ -149,7 +148,7 @@ void tst_Model::sameValueTellsNobody()
 void tst_Model::objectsByIdentity()
 {
     Model *m = Model::getInstance();
-    QObject a, b;
+    Graphic a, b;
     int told = 0;
     m->addObserver(Model::kPropertyChange, [&](const ChangeNotice &) { ++told; });
     m->setSelectedGraphic(&a);

@@ -281,7 +281,7 @@ void TestSearchScreens::endToEnd()
     } else {
         // The map selects the parcel of the new PIN.
         auto selectedPin = [model] {
-            auto *g = qobject_cast<Graphic *>(model->selectedGraphic());
+            auto *g = model->selectedGraphic();
             return g ? g->attribute("PIN_NUM").toString() : QString();
         };
         QTRY_COMPARE(selectedPin(), tapped.pin);
