@@ -195,12 +195,12 @@ QList<int> readIds(const QString &text)
     return ids;
 }
 
-QSet<int> exportLayers(const Service &svc, const QString &spec)
+QSet<int> exportLayers(const Service &svc, const QString &layersParam)
 {
-    if (spec.isEmpty())
+    if (layersParam.isEmpty())
         return defaultLayers(svc);
-    const QString mode = spec.section(':', 0, 0).toLower();
-    const QSet<int> ids = expand(svc, readIds(spec.section(':', 1)));
+    const QString mode = layersParam.section(':', 0, 0).toLower();
+    const QSet<int> ids = expand(svc, readIds(layersParam.section(':', 1)));
     QSet<int> result = defaultLayers(svc);
     if (mode == "show")
         return ids;
