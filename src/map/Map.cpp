@@ -124,8 +124,6 @@ private:
     QHash<qint64, QSGTexture *> m_textures;
 };
 
-namespace {} // namespace
-
 Map::Map(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);

@@ -166,8 +166,12 @@ public:
     }
     ~HttpReachabilityProbe() override
     {
-        if (m_reply)
+        // A stopped probe reports nothing: the aborted check is no answer about the address.
+        if (m_reply) {
+            m_reply->disconnect(this);
             m_reply->abort();
+            m_reply->deleteLater();
+        }
     }
 
 private:

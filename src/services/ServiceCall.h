@@ -27,21 +27,15 @@ public:
     ServiceCall &onResult(ResultHandler handler) { return onResult(nullptr, std::move(handler)); }
     ServiceCall &onResult(const QObject *context, ResultHandler handler)
     {
-        if (m_state) {
-            m_state->result = std::move(handler);
-            m_state->resultContext = context;
-            m_state->resultGuarded = context != nullptr;
-        }
+        if (m_state)
+            m_state->result.set(context, std::move(handler));
         return *this;
     }
     ServiceCall &onFault(FaultHandler handler) { return onFault(nullptr, std::move(handler)); }
     ServiceCall &onFault(const QObject *context, FaultHandler handler)
     {
-        if (m_state) {
-            m_state->fault = std::move(handler);
-            m_state->faultContext = context;
-            m_state->faultGuarded = context != nullptr;
-        }
+        if (m_state)
+            m_state->fault.set(context, std::move(handler));
         return *this;
     }
 
@@ -60,40 +54,44 @@ public:
                 QString problem;
                 const Records records = toRecords(body, &problem);
                 if (!problem.isEmpty())
-                    state->deliverFault(
-                        {QStringLiteral("Client.Message.Type"), problem, QString(), {}, body});
+                    state->fault(amf::Fault{
+                        QStringLiteral("Client.Message.Type"), problem, QString(), {}, body});
                 else
-                    state->deliverResult(records);
+                    state->result(records);
             });
         QObject::connect(call, &amf::PendingCall::faultReceived, call,
                          [state](const amf::Fault &fault) {
                              state->finished = true;
-                             state->deliverFault(fault);
+                             state->fault(fault);
                          });
         return handle;
     }
 
 private:
+    template <class F> struct Handler
+    {
+        F run;
+        QPointer<const QObject> context;
+        bool guarded = false; // tells a context that is gone from none given
+
+        void set(const QObject *c, F f)
+        {
+            run = std::move(f);
+            context = c;
+            guarded = c != nullptr;
+        }
+        template <class A> void operator()(const A &argument) const
+        {
+            if (run && (!guarded || context))
+                run(argument);
+        }
+    };
+
     struct State
     {
-        ResultHandler result;
-        FaultHandler fault;
-        QPointer<const QObject> resultContext;
-        QPointer<const QObject> faultContext;
-        bool resultGuarded = false;
-        bool faultGuarded = false;
+        Handler<ResultHandler> result;
+        Handler<FaultHandler> fault;
         bool finished = false;
-
-        void deliverResult(const Records &records) const
-        {
-            if (result && (!resultGuarded || resultContext))
-                result(records);
-        }
-        void deliverFault(const amf::Fault &f) const
-        {
-            if (fault && (!faultGuarded || faultContext))
-                fault(f);
-        }
     };
 
     // A list (ArrayCollection or array) of T; a reply without a list is an empty list. An

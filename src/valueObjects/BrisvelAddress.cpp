@@ -1,8 +1,8 @@
 #include "BrisvelAddress.h"
 
-const std::vector<FieldSpec<BrisvelAddress>> &BrisvelAddress::fields()
+const std::vector<FieldEntry<BrisvelAddress>> &BrisvelAddress::fields()
 {
-    static const std::vector<FieldSpec<BrisvelAddress>> table = {
+    static const std::vector<FieldEntry<BrisvelAddress>> table = {
         {"rpidLot", &BrisvelAddress::m_rpidLot},
         {"address", &BrisvelAddress::m_address},
         {"addressType", &BrisvelAddress::m_addressType},

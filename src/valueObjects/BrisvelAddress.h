@@ -26,7 +26,7 @@ public:
 
 private:
     friend class Record<BrisvelAddress>;
-    static const std::vector<FieldSpec<BrisvelAddress>> &fields();
+    static const std::vector<FieldEntry<BrisvelAddress>> &fields();
 
     Text m_rpidLot;
     Text m_address;

@@ -24,7 +24,7 @@ public:
 
 private:
     friend class Record<Deed>;
-    static const std::vector<FieldSpec<Deed>> &fields();
+    static const std::vector<FieldEntry<Deed>> &fields();
 
     Text m_deedBook;
     Text m_bomDocNum;

@@ -20,7 +20,7 @@ public:
 
 private:
     friend class Record<Photo>;
-    static const std::vector<FieldSpec<Photo>> &fields();
+    static const std::vector<FieldEntry<Photo>> &fields();
 
     Text m_imageDir;
     Text m_imageName;

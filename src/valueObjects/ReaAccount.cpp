@@ -1,8 +1,8 @@
 #include "ReaAccount.h"
 
-const std::vector<FieldSpec<ReaAccount>> &ReaAccount::fields()
+const std::vector<FieldEntry<ReaAccount>> &ReaAccount::fields()
 {
-    static const std::vector<FieldSpec<ReaAccount>> table = {
+    static const std::vector<FieldEntry<ReaAccount>> table = {
         {"pinExt", &ReaAccount::m_pinExt}, {"address", &ReaAccount::m_address},
         {"county", &ReaAccount::m_county}, {"pin", &ReaAccount::m_pin},
         {"reid", &ReaAccount::m_reid},     {"owner", &ReaAccount::m_owner},

@@ -26,7 +26,7 @@ public:
 
 private:
     friend class Record<ReaAccount>;
-    static const std::vector<FieldSpec<ReaAccount>> &fields();
+    static const std::vector<FieldEntry<ReaAccount>> &fields();
 
     Text m_pinExt;
     Text m_address;

@@ -1,8 +1,8 @@
 #include "ReaDetails.h"
 
-const std::vector<FieldSpec<ReaDetails>> &ReaDetails::fields()
+const std::vector<FieldEntry<ReaDetails>> &ReaDetails::fields()
 {
-    static const std::vector<FieldSpec<ReaDetails>> table = {
+    static const std::vector<FieldEntry<ReaDetails>> table = {
         {"deedBook", &ReaDetails::m_deedBook},
         {"township", &ReaDetails::m_township},
         {"yearBuilt", &ReaDetails::m_yearBuilt},

@@ -70,7 +70,7 @@ public:
 
 private:
     friend class Record<ReaDetails>;
-    static const std::vector<FieldSpec<ReaDetails>> &fields();
+    static const std::vector<FieldEntry<ReaDetails>> &fields();
 
     Text m_deedBook;
     Text m_township;

@@ -8,7 +8,7 @@
 #include <vector>
 
 // One entry of a record type's field table: name, type and where the value lives.
-template <class R> struct FieldSpec
+template <class R> struct FieldEntry
 {
     const char *name;
     FieldType type;
@@ -17,10 +17,10 @@ template <class R> struct FieldSpec
     qint32 R::*whole = nullptr;
     double R::*real = nullptr;
 
-    FieldSpec(const char *n, Text R::*m) : name(n), type(FieldType::Text), text(m) {}
-    FieldSpec(const char *n, Date R::*m) : name(n), type(FieldType::Date), date(m) {}
-    FieldSpec(const char *n, qint32 R::*m) : name(n), type(FieldType::Whole), whole(m) {}
-    FieldSpec(const char *n, double R::*m) : name(n), type(FieldType::Real), real(m) {}
+    FieldEntry(const char *n, Text R::*m) : name(n), type(FieldType::Text), text(m) {}
+    FieldEntry(const char *n, Date R::*m) : name(n), type(FieldType::Date), date(m) {}
+    FieldEntry(const char *n, qint32 R::*m) : name(n), type(FieldType::Whole), whole(m) {}
+    FieldEntry(const char *n, double R::*m) : name(n), type(FieldType::Real), real(m) {}
 };
 
 // The common part of each record type R, driven by R's field table (R::fields(), in the
@@ -46,13 +46,13 @@ public:
 
     std::optional<FieldType> fieldType(const QString &name) const override
     {
-        const FieldSpec<R> *f = find(name);
+        const FieldEntry<R> *f = find(name);
         return f ? std::optional<FieldType>(f->type) : std::nullopt;
     }
 
     FieldValue value(const QString &name) const override
     {
-        const FieldSpec<R> *f = find(name);
+        const FieldEntry<R> *f = find(name);
         if (!f)
             return {};
         const R &self = static_cast<const R &>(*this);
@@ -72,7 +72,7 @@ public:
     // Decoding: each member goes through the write rule of its field; others are skipped.
     void readMember(const QString &name, const amf::Value &v) override
     {
-        const FieldSpec<R> *f = find(name);
+        const FieldEntry<R> *f = find(name);
         if (!f)
             return;
         R &self = static_cast<R &>(*this);
@@ -102,7 +102,7 @@ protected:
     }
 
 private:
-    static const FieldSpec<R> *find(const QString &name)
+    static const FieldEntry<R> *find(const QString &name)
     {
         for (const auto &f : R::fields()) {
             if (name == QLatin1String(f.name))

@@ -1,8 +1,8 @@
 #include "TarvAddress.h"
 
-const std::vector<FieldSpec<TarvAddress>> &TarvAddress::fields()
+const std::vector<FieldEntry<TarvAddress>> &TarvAddress::fields()
 {
-    static const std::vector<FieldSpec<TarvAddress>> table = {
+    static const std::vector<FieldEntry<TarvAddress>> table = {
         {"address", &TarvAddress::m_address},
     };
     return table;

@@ -16,7 +16,7 @@ public:
 
 private:
     friend class Record<TarvAddress>;
-    static const std::vector<FieldSpec<TarvAddress>> &fields();
+    static const std::vector<FieldEntry<TarvAddress>> &fields();
 
     Text m_address;
 };

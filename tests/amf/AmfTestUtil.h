@@ -14,10 +14,10 @@
 namespace amftest {
 
 // Bytes from hex pairs, with "quoted" runs taken as UTF-8 text: R"(06 07 "abc")".
-inline QByteArray wire(const char *spec)
+inline QByteArray wire(const char *text)
 {
     QByteArray out;
-    const QByteArray s(spec);
+    const QByteArray s(text);
     for (qsizetype i = 0; i < s.size();) {
         const char c = s[i];
         if (c == ' ' || c == '\n') {

@@ -602,7 +602,7 @@ private slots:
 
     void faultsPerPath_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("faultText");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("networkError");
         QTest::addColumn<bool>("parses");
@@ -613,12 +613,12 @@ private slots:
     }
     void faultsPerPath()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, faultText);
         QFETCH(int, status);
         QFETCH(bool, networkError);
         QFETCH(bool, parses);
         CountyServer::Fault fault;
-        QVERIFY(CountyServer::parseFault(spec, &fault));
+        QVERIFY(CountyServer::parseFault(faultText, &fault));
         server->setFault("/php/android/GetStreets.php", fault);
         QElapsedTimer timer;
         timer.start();

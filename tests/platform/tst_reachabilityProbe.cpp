@@ -11,6 +11,7 @@ class tst_ReachabilityProbe : public QObject
 private slots:
     void answeringServerIsReachable();
     void closedPortIsNot();
+    void stoppedProbeReportsNothing();
 };
 
 void tst_ReachabilityProbe::answeringServerIsReachable()
@@ -44,6 +45,23 @@ void tst_ReachabilityProbe::closedPortIsNot()
     QSignalSpy spy(probe, &ReachabilityProbe::status);
     QVERIFY(spy.wait(5000));
     QCOMPARE(spy.at(0).at(0).toBool(), false);
+}
+
+void tst_ReachabilityProbe::stoppedProbeReportsNothing()
+{
+    // A server that takes the connection and never answers keeps the first check in flight.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    auto platform = createQtPlatform(Settings::defaults(), *DeviceTable::find("ipad-2"));
+    ReachabilityProbe *probe = platform->probes->start(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/probe").arg(silent.serverPort())), platform.get());
+    QSignalSpy spy(probe, &ReachabilityProbe::status);
+    QSignalSpy connected(&silent, &QTcpServer::newConnection);
+    QVERIFY(connected.wait(5000));
+    QTest::qWait(50); // the request is written
+    delete probe;     // replaced by a new probe, as on a network change
+    QTest::qWait(50);
+    QCOMPARE(spy.count(), 0);
 }
 
 QTEST_MAIN(tst_ReachabilityProbe)

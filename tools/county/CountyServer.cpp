@@ -229,14 +229,14 @@ void CountyServer::clearRequests()
 bool CountyServer::parseFault(const QString &text, Fault *fault)
 {
     Fault f;
-    QString spec = text.trimmed().toLower();
+    QString faultText = text.trimmed().toLower();
     static const QRegularExpression times(QStringLiteral("\\*(\\d+)$"));
-    const auto m = times.match(spec);
+    const auto m = times.match(faultText);
     if (m.hasMatch()) {
         f.times = m.captured(1).toInt();
-        spec.chop(m.capturedLength());
+        faultText.chop(m.capturedLength());
     }
-    for (const QString &part : spec.split('+', Qt::SkipEmptyParts)) {
+    for (const QString &part : faultText.split('+', Qt::SkipEmptyParts)) {
         const QString kind = part.section(':', 0, 0);
         const QString arg = part.section(':', 1);
         bool ok = true;

@@ -1,6 +1,6 @@
 #include "MapPainter.h"
 
-#include "Geometry.h"
+#include "CountyGeometry.h"
 #include "Rng.h"
 
 #include <QPainter>
@@ -112,12 +112,12 @@ QList<int> MapPainter::parcelsIn(const QRectF &extent) const
     const int x1 = std::clamp(int((r.right() - e.left()) / m_cell), 0, m_cols - 1);
     const int y0 = std::clamp(int((r.top() - e.top()) / m_cell), 0, m_rows - 1);
     const int y1 = std::clamp(int((r.bottom() - e.top()) / m_cell), 0, m_rows - 1);
-    if (!Geometry::overlaps(r, e))
+    if (!CountyGeometry::overlaps(r, e))
         return found;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             for (int i : m_grid[y * m_cols + x])
-                if (Geometry::overlaps(m_county.parcels[i].bounds, extent))
+                if (CountyGeometry::overlaps(m_county.parcels[i].bounds, extent))
                     found << i;
     return found;
 }
@@ -392,7 +392,8 @@ void MapPainter::drawStreetNames(QPainter &p, const QTransform &t, const QRectF 
                                  bool highways, bool locals, const QColor &color) const
 {
     for (const County::Street &s : m_county.streets) {
-        if (!(s.highway ? highways : locals) || !Geometry::overlaps(s.line.boundingRect(), extent))
+        if (!(s.highway ? highways : locals) ||
+            !CountyGeometry::overlaps(s.line.boundingRect(), extent))
             continue;
         // Each name where the street crosses the middle of the view, along the street.
         const QRectF shown = s.line.boundingRect().adjusted(-1, -1, 1, 1).intersected(extent);

@@ -1,5 +1,5 @@
 // GeoServices REST: map services (tiled and dynamic), image services, the geometry service.
-#include "Geometry.h"
+#include "CountyGeometry.h"
 #include "Services.h"
 #include "StatePlane.h"
 
@@ -77,7 +77,7 @@ QJsonObject layerDetails(const Service &svc, const Layer &l)
                   {"minScale", 0},
                   {"maxScale", 0},
                   {"defaultVisibility", l.defaultVisibility},
-                  {"extent", Geometry::envelopeJson(County::MapExtent)},
+                  {"extent", CountyGeometry::envelopeJson(County::MapExtent)},
                   {"hasAttachments", false},
                   {"htmlPopupType", "esriServerHTMLPopupTypeNone"},
                   {"displayField", l.displayField},
@@ -144,7 +144,7 @@ bool readSize(const QString &text, QSize *size)
 // The bbox and size of an export, the extent widened to the image; an error reply when unreadable.
 std::optional<HttpReply> readExport(const HttpRequest &req, QRectF *extent, QSize *size)
 {
-    const Geometry::Shape bbox = Geometry::parse(req.param("bbox"));
+    const CountyGeometry::Shape bbox = CountyGeometry::parse(req.param("bbox"));
     *size = QSize(400, 400);
     if (req.hasParam("size") && !readSize(req.param("size"), size))
         return restError(400, "Invalid or missing input parameters.", {"size"});
@@ -195,12 +195,12 @@ QList<int> readIds(const QString &text)
     return ids;
 }
 
-QSet<int> exportLayers(const Service &svc, const QString &spec)
+QSet<int> exportLayers(const Service &svc, const QString &layersParam)
 {
-    if (spec.isEmpty())
+    if (layersParam.isEmpty())
         return defaultLayers(svc);
-    const QString mode = spec.section(':', 0, 0).toLower();
-    const QSet<int> ids = expand(svc, readIds(spec.section(':', 1)));
+    const QString mode = layersParam.section(':', 0, 0).toLower();
+    const QSet<int> ids = expand(svc, readIds(layersParam.section(':', 1)));
     QSet<int> result = defaultLayers(svc);
     if (mode == "show")
         return ids;
@@ -268,7 +268,7 @@ QList<Services::Feature> Services::features(const Service &svc, int layerId, con
         }
     } else if (streets) {
         for (const County::Street &s : m_county.streets) {
-            if (near && !Geometry::overlaps(s.line.boundingRect(), *near))
+            if (near && !CountyGeometry::overlaps(s.line.boundingRect(), *near))
                 continue;
             auto text = [](const QString &v) { return v.isNull() ? QVariant() : QVariant(v); };
             out << Feature{s.id + 1,
@@ -283,7 +283,8 @@ QList<Services::Feature> Services::features(const Service &svc, int layerId, con
         }
     } else if (svc.name == "Services") {
         for (const County::ServiceFeature &f : m_county.serviceFeatures)
-            if (f.layerId == layerId && (!near || Geometry::overlaps(f.ring.boundingRect(), *near)))
+            if (f.layerId == layerId &&
+                (!near || CountyGeometry::overlaps(f.ring.boundingRect(), *near)))
                 out << Feature{f.objectId, f.ring, true, f.attributes};
     }
     return out;
@@ -338,8 +339,8 @@ HttpReply Services::mapServer(const HttpRequest &req, const Service &svc, const 
                       {"tables", QJsonArray{}},
                       {"spatialReference", spatialReference()},
                       {"singleFusedMapCache", svc.kind == Kind::Tiled},
-                      {"initialExtent", Geometry::envelopeJson(County::MapExtent)},
-                      {"fullExtent", Geometry::envelopeJson(County::MapExtent)},
+                      {"initialExtent", CountyGeometry::envelopeJson(County::MapExtent)},
+                      {"fullExtent", CountyGeometry::envelopeJson(County::MapExtent)},
                       {"units", "esriFeet"},
                       {"supportedImageFormatTypes", "PNG32,PNG24,PNG,JPG"},
                       {"capabilities", "Map,Query,Data"},
@@ -407,7 +408,7 @@ HttpReply Services::exportMap(const HttpRequest &req, const Service &svc)
     if (const auto error = readExport(req, &extent, &size))
         return *error;
     for (const char *key : {"bboxSR", "imageSR"}) {
-        const int wkid = Geometry::parseWkid(req.param(key));
+        const int wkid = CountyGeometry::parseWkid(req.param(key));
         if (req.hasParam(key) && !req.param(key).isEmpty() && wkid != StatePlane::Wkid)
             return restError(400, "Unable to complete operation.", {"Only wkid 2264 is served"});
     }
@@ -433,7 +434,7 @@ HttpReply Services::imageReply(const HttpRequest &req, const QImage &img, const 
         {"href", req.baseUrl + "/ArcGIS/rest/directories/arcgisoutput/" + name},
         {"width", img.width()},
         {"height", img.height()},
-        {"extent", Geometry::envelopeJson(extent)},
+        {"extent", CountyGeometry::envelopeJson(extent)},
         {"scale", extent.width() / img.width() * (1200.0 / 3937.0) * TileDpi / 0.0254}}));
 }
 
@@ -447,11 +448,12 @@ HttpReply Services::output(const QString &name)
 
 HttpReply Services::identify(const HttpRequest &req, const Service &svc)
 {
-    Geometry::Shape shape = Geometry::parse(req.param("geometry"), req.param("geometryType"));
+    CountyGeometry::Shape shape =
+        CountyGeometry::parse(req.param("geometry"), req.param("geometryType"));
     if (!shape.isValid())
         return restError(400, "Unable to complete operation.", {"Invalid geometry"});
     const QStringList display = req.param("imageDisplay").split(',');
-    const Geometry::Shape extentShape = Geometry::parse(req.param("mapExtent"));
+    const CountyGeometry::Shape extentShape = CountyGeometry::parse(req.param("mapExtent"));
     if (display.size() < 2 || !extentShape.isValid())
         return restError(400, "Unable to complete operation.",
                          {"mapExtent and imageDisplay are required"});
@@ -460,14 +462,14 @@ HttpReply Services::identify(const HttpRequest &req, const Service &svc)
         std::max(0.0, req.param("tolerance").toDouble()) * extentShape.bounds().width() / width;
     // The search shape grows by the tolerance: a point becomes a square around it.
     if (tolerance > 0) {
-        if (shape.type == Geometry::Shape::Point) {
+        if (shape.type == CountyGeometry::Shape::Point) {
             const QPointF p = shape.parts[0][0];
-            shape.type = Geometry::Shape::Envelope;
+            shape.type = CountyGeometry::Shape::Envelope;
             shape.parts = {QPolygonF(
                 QRectF(p.x() - tolerance, p.y() - tolerance, 2 * tolerance, 2 * tolerance))};
         } else {
-            shape.parts = {Geometry::buffer(shape.parts, tolerance)};
-            shape.type = Geometry::Shape::Polygon;
+            shape.parts = {CountyGeometry::buffer(shape.parts, tolerance)};
+            shape.type = CountyGeometry::Shape::Polygon;
         }
     }
     const QString layersParam =
@@ -493,7 +495,7 @@ HttpReply Services::identify(const HttpRequest &req, const Service &svc)
         const QList<Feature> candidates = features(svc, layer.id, &searchBounds);
         bool any = false;
         for (const Feature &f : candidates) {
-            if (!Geometry::intersects(shape, f.shape, f.closed))
+            if (!CountyGeometry::intersects(shape, f.shape, f.closed))
                 continue;
             any = true;
             QJsonObject attrs;
@@ -512,11 +514,12 @@ HttpReply Services::identify(const HttpRequest &req, const Service &svc)
                           {"attributes", attrs},
                           {"geometryType", layer.geometryType}};
             if (returnGeometry) {
-                Geometry::Shape g;
-                g.type = f.closed ? Geometry::Shape::Polygon : Geometry::Shape::Polyline;
+                CountyGeometry::Shape g;
+                g.type =
+                    f.closed ? CountyGeometry::Shape::Polygon : CountyGeometry::Shape::Polyline;
                 g.parts = {f.shape};
                 g.wkid = StatePlane::Wkid;
-                r.insert("geometry", Geometry::toJson(g));
+                r.insert("geometry", CountyGeometry::toJson(g));
             }
             results << r;
         }
@@ -545,15 +548,15 @@ HttpReply Services::query(const HttpRequest &req, const Service &svc, int layerI
         for (const QVariantMap &row : r.rows)
             matching.insert(row.value("OBJECTID").toInt());
     }
-    Geometry::Shape shape;
+    CountyGeometry::Shape shape;
     if (!req.param("geometry").isEmpty()) {
-        shape = Geometry::parse(req.param("geometry"), req.param("geometryType"));
+        shape = CountyGeometry::parse(req.param("geometry"), req.param("geometryType"));
         if (!shape.isValid())
             return restError(400, "Unable to complete operation.", {"Invalid geometry"});
-        const int inSR = Geometry::parseWkid(req.param("inSR"));
+        const int inSR = CountyGeometry::parseWkid(req.param("inSR"));
         bool ok = true;
         if (inSR && inSR != StatePlane::Wkid)
-            shape = Geometry::project(shape, inSR, StatePlane::Wkid, &ok);
+            shape = CountyGeometry::project(shape, inSR, StatePlane::Wkid, &ok);
         if (!ok)
             return restError(400, "Unable to complete operation.", {"Unknown inSR"});
     }
@@ -568,7 +571,7 @@ HttpReply Services::query(const HttpRequest &req, const Service &svc, int layerI
             continue;
         if (!objectIds.isEmpty() && !objectIds.contains(f.objectId))
             continue;
-        if (shape.isValid() && !Geometry::intersects(shape, f.shape, f.closed))
+        if (shape.isValid() && !CountyGeometry::intersects(shape, f.shape, f.closed))
             continue;
         found << &f;
     }
@@ -581,8 +584,8 @@ HttpReply Services::query(const HttpRequest &req, const Service &svc, int layerI
         return HttpReply::json(
             QJsonDocument(QJsonObject{{"objectIdFieldName", "OBJECTID"}, {"objectIds", ids}}));
     }
-    const int outSR =
-        req.param("outSR").isEmpty() ? StatePlane::Wkid : Geometry::parseWkid(req.param("outSR"));
+    const int outSR = req.param("outSR").isEmpty() ? StatePlane::Wkid
+                                                   : CountyGeometry::parseWkid(req.param("outSR"));
     if (outSR != StatePlane::Wkid && outSR != StatePlane::GeographicWkid)
         return restError(400, "Unable to complete operation.", {"Unknown outSR"});
     const QString outFieldsParam = req.param("outFields").trimmed();
@@ -615,12 +618,12 @@ HttpReply Services::query(const HttpRequest &req, const Service &svc, int layerI
             attrs.insert(field.name, f->attributes.value(field.name));
         QVariantMap feature{{"attributes", attrs}};
         if (returnGeometry) {
-            Geometry::Shape g;
-            g.type = f->closed ? Geometry::Shape::Polygon : Geometry::Shape::Polyline;
+            CountyGeometry::Shape g;
+            g.type = f->closed ? CountyGeometry::Shape::Polygon : CountyGeometry::Shape::Polyline;
             g.parts = {f->shape};
             bool ok = true;
-            g = Geometry::project(g, StatePlane::Wkid, outSR, &ok);
-            feature.insert("geometry", Geometry::toJson(g, false).toVariantMap());
+            g = CountyGeometry::project(g, StatePlane::Wkid, outSR, &ok);
+            feature.insert("geometry", CountyGeometry::toJson(g, false).toVariantMap());
         }
         features << feature;
     }
@@ -660,9 +663,9 @@ HttpReply Services::imageServer(const HttpRequest &req, const Service &svc, cons
             {"serviceDescription", svc.description},
             {"name", svc.name},
             {"description", svc.description},
-            {"extent", Geometry::envelopeJson(coverage)},
-            {"initialExtent", Geometry::envelopeJson(coverage)},
-            {"fullExtent", Geometry::envelopeJson(coverage)},
+            {"extent", CountyGeometry::envelopeJson(coverage)},
+            {"initialExtent", CountyGeometry::envelopeJson(coverage)},
+            {"fullExtent", CountyGeometry::envelopeJson(coverage)},
             {"pixelSizeX", 1},
             {"pixelSizeY", 1},
             {"bandCount", svc.look == Look::Elevation ? 1 : 3},
@@ -730,15 +733,15 @@ HttpReply Services::imageQuery(const HttpRequest &req, const Service &svc) const
             footprints << qMakePair(
                 oid++, QRectF(QPointF(x, y), QPointF(std::min(x + Side, coverage.right()),
                                                      std::min(y + Side, coverage.bottom()))));
-    Geometry::Shape shape;
+    CountyGeometry::Shape shape;
     if (!req.param("geometry").isEmpty()) {
-        shape = Geometry::parse(req.param("geometry"), req.param("geometryType"));
+        shape = CountyGeometry::parse(req.param("geometry"), req.param("geometryType"));
         if (!shape.isValid())
             return restError(400, "Unable to complete operation.", {"Invalid geometry"});
         bool ok = true;
-        const int inSR = Geometry::parseWkid(req.param("inSR"));
+        const int inSR = CountyGeometry::parseWkid(req.param("inSR"));
         if (inSR && inSR != StatePlane::Wkid)
-            shape = Geometry::project(shape, inSR, StatePlane::Wkid, &ok);
+            shape = CountyGeometry::project(shape, inSR, StatePlane::Wkid, &ok);
         if (!ok)
             return restError(400, "Unable to complete operation.", {"Unknown inSR"});
     }
@@ -747,16 +750,16 @@ HttpReply Services::imageQuery(const HttpRequest &req, const Service &svc) const
     for (const auto &[id, rect] : footprints) {
         const QPolygonF ring({rect.topLeft(), rect.bottomLeft(), rect.bottomRight(),
                               rect.topRight(), rect.topLeft()});
-        if (shape.isValid() && !Geometry::intersects(shape, ring, true))
+        if (shape.isValid() && !CountyGeometry::intersects(shape, ring, true))
             continue;
         ++count;
-        Geometry::Shape g;
-        g.type = Geometry::Shape::Polygon;
+        CountyGeometry::Shape g;
+        g.type = CountyGeometry::Shape::Polygon;
         g.parts = {ring};
         features << QJsonObject{
             {"attributes", QJsonObject{{"OBJECTID", id},
                                        {"Name", QStringLiteral("%1_%2").arg(svc.name).arg(id)}}},
-            {"geometry", Geometry::toJson(g, false)}};
+            {"geometry", CountyGeometry::toJson(g, false)}};
     }
     if (req.param("returnCountOnly").compare("true", Qt::CaseInsensitive) == 0)
         return HttpReply::json(QJsonDocument(QJsonObject{{"count", count}}));
@@ -778,31 +781,31 @@ HttpReply Services::geometryServer(const HttpRequest &req, const QStringList &re
             QJsonDocument(QJsonObject{{"serviceDescription", "Geometry service of Tarv County"}}));
     const QString op = rest[0].toLower();
     QString geometryType;
-    const QList<Geometry::Shape> shapes =
-        Geometry::parseList(req.param("geometries"), &geometryType);
-    const int inSR = Geometry::parseWkid(req.param("inSR"));
+    const QList<CountyGeometry::Shape> shapes =
+        CountyGeometry::parseList(req.param("geometries"), &geometryType);
+    const int inSR = CountyGeometry::parseWkid(req.param("inSR"));
     if (op == "project") {
-        const int outSR = Geometry::parseWkid(req.param("outSR"));
+        const int outSR = CountyGeometry::parseWkid(req.param("outSR"));
         QJsonArray out;
-        for (const Geometry::Shape &s : shapes) {
+        for (const CountyGeometry::Shape &s : shapes) {
             bool ok = false;
-            const Geometry::Shape p = Geometry::project(s, inSR, outSR, &ok);
+            const CountyGeometry::Shape p = CountyGeometry::project(s, inSR, outSR, &ok);
             if (!ok)
                 return restError(400, "Unable to complete operation.",
                                  {"Only wkid 2264 and 4326 are served"});
-            out << Geometry::toJson(p, false);
+            out << CountyGeometry::toJson(p, false);
         }
         return HttpReply::json(QJsonDocument(QJsonObject{
-            {"geometryType",
-             geometryType.isEmpty() ? Geometry::typeName(shapes.value(0).type) : geometryType},
+            {"geometryType", geometryType.isEmpty() ? CountyGeometry::typeName(shapes.value(0).type)
+                                                    : geometryType},
             {"geometries", out}}));
     }
     if (op == "buffer") {
         const int bufferSR = req.param("bufferSR").isEmpty()
                                  ? StatePlane::Wkid
-                                 : Geometry::parseWkid(req.param("bufferSR"));
+                                 : CountyGeometry::parseWkid(req.param("bufferSR"));
         const int outSR =
-            req.param("outSR").isEmpty() ? inSR : Geometry::parseWkid(req.param("outSR"));
+            req.param("outSR").isEmpty() ? inSR : CountyGeometry::parseWkid(req.param("outSR"));
         if (bufferSR != StatePlane::Wkid)
             return restError(400, "Unable to complete operation.",
                              {"Buffers are made in wkid 2264"});
@@ -827,10 +830,10 @@ HttpReply Services::geometryServer(const HttpRequest &req, const QStringList &re
                 return restError(400, "Unable to complete operation.",
                                  {"Distances are finite and not negative"});
             QList<QList<QPolygonF>> groups;
-            for (const Geometry::Shape &s : shapes) {
+            for (const CountyGeometry::Shape &s : shapes) {
                 bool ok = false;
-                const Geometry::Shape inBuffer =
-                    Geometry::project(s, inSR ? inSR : StatePlane::Wkid, bufferSR, &ok);
+                const CountyGeometry::Shape inBuffer =
+                    CountyGeometry::project(s, inSR ? inSR : StatePlane::Wkid, bufferSR, &ok);
                 if (!ok)
                     return restError(400, "Unable to complete operation.", {"Unknown inSR"});
                 if (unionResults && !groups.isEmpty())
@@ -839,14 +842,14 @@ HttpReply Services::geometryServer(const HttpRequest &req, const QStringList &re
                     groups << inBuffer.parts;
             }
             for (const QList<QPolygonF> &parts : groups) {
-                Geometry::Shape b;
-                b.type = Geometry::Shape::Polygon;
-                b.parts = {Geometry::buffer(parts, distance)};
+                CountyGeometry::Shape b;
+                b.type = CountyGeometry::Shape::Polygon;
+                b.parts = {CountyGeometry::buffer(parts, distance)};
                 bool ok = false;
-                b = Geometry::project(b, bufferSR, outSR ? outSR : StatePlane::Wkid, &ok);
+                b = CountyGeometry::project(b, bufferSR, outSR ? outSR : StatePlane::Wkid, &ok);
                 if (!ok)
                     return restError(400, "Unable to complete operation.", {"Unknown outSR"});
-                out << Geometry::toJson(b, false);
+                out << CountyGeometry::toJson(b, false);
             }
         }
         return HttpReply::json(QJsonDocument(

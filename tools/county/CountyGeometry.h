@@ -7,7 +7,7 @@
 #include <QString>
 
 // GeoServices geometry JSON and the few planar operations the county's services need.
-namespace Geometry {
+namespace CountyGeometry {
 
 struct Shape
 {
@@ -53,4 +53,4 @@ inline bool overlaps(const QRectF &a, const QRectF &b)
 Shape project(const Shape &shape, int fromWkid, int toWkid, bool *ok);
 // Buffer of every vertex's convex hull by `distance` (exact for convex shapes such as parcels).
 QPolygonF buffer(const QList<QPolygonF> &parts, double distance);
-} // namespace Geometry
+} // namespace CountyGeometry

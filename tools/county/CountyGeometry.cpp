@@ -1,4 +1,4 @@
-#include "Geometry.h"
+#include "CountyGeometry.h"
 
 #include "StatePlane.h"
 
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Geometry {
+namespace CountyGeometry {
 namespace {
 
 QPolygonF readPath(const QJsonArray &coords)
@@ -321,4 +321,4 @@ QPolygonF buffer(const QList<QPolygonF> &parts, double distance)
     return ring;
 }
 
-} // namespace Geometry
+} // namespace CountyGeometry
