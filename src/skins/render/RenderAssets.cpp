@@ -46,6 +46,17 @@ void roundedPanel(QPainter &p, qreal w, qreal h, QColor top, QColor bottom, qrea
     p.drawRoundedRect(QRectF(inset, inset, w - 2 * inset, h - 2 * inset), radius, radius);
 }
 
+// The highlight over a button's upper half.
+void glossFace(QPainter &p, qreal w, qreal h, int alpha)
+{
+    QLinearGradient g(0, 0, 0, h / 2);
+    g.setColorAt(0, QColor(255, 255, 255, alpha));
+    g.setColorAt(1, QColor(255, 255, 255, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(h * 0.06, h * 0.06, w - h * 0.12, h * 0.5), h * 0.15, h * 0.15);
+}
+
 const QList<Picture> &pictures()
 {
     static const QList<Picture> list = {
@@ -59,31 +70,14 @@ const QList<Picture> &pictures()
              roundedPanel(p, w, h, QColor(0x55, 0x6b, 0x80), QColor(0x2a, 0x38, 0x46), h * 0.18,
                           QColor(0x12, 0x1a, 0x22));
          }},
-        {"button_face", 127, 43,
-         [](QPainter &p, qreal w, qreal h) {
-             QLinearGradient g(0, 0, 0, h / 2);
-             g.setColorAt(0, QColor(255, 255, 255, 70));
-             g.setColorAt(1, QColor(255, 255, 255, 0));
-             p.setPen(Qt::NoPen);
-             p.setBrush(g);
-             p.drawRoundedRect(QRectF(h * 0.06, h * 0.06, w - h * 0.12, h * 0.5), h * 0.15,
-                               h * 0.15);
-         }},
+        {"button_face", 127, 43, [](QPainter &p, qreal w, qreal h) { glossFace(p, w, h, 70); }},
         {"titlewindow_button_back", 127, 43,
          [](QPainter &p, qreal w, qreal h) {
              roundedPanel(p, w, h, QColor(0xff, 0xa8, 0x40), QColor(0xc2, 0x5e, 0x00), h * 0.18,
                           QColor(0x5a, 0x2c, 0x00));
          }},
         {"titlewindow_button_face", 127, 43,
-         [](QPainter &p, qreal w, qreal h) {
-             QLinearGradient g(0, 0, 0, h / 2);
-             g.setColorAt(0, QColor(255, 255, 255, 90));
-             g.setColorAt(1, QColor(255, 255, 255, 0));
-             p.setPen(Qt::NoPen);
-             p.setBrush(g);
-             p.drawRoundedRect(QRectF(h * 0.06, h * 0.06, w - h * 0.12, h * 0.5), h * 0.15,
-                               h * 0.15);
-         }},
+         [](QPainter &p, qreal w, qreal h) { glossFace(p, w, h, 90); }},
         {"app_background", 64, 64,
          [](QPainter &p, qreal w, qreal h) {
              p.fillRect(QRectF(0, 0, w, h), QColor(0xdf, 0xe4, 0xe0));
