@@ -7,26 +7,26 @@
 
 namespace {
 
-LayerSpec common(const QJsonObject &entry, LayerSpec::Kind kind)
+LayerDef common(const QJsonObject &entry, LayerDef::Kind kind)
 {
-    LayerSpec spec;
-    spec.kind = kind;
-    spec.url = entry.value(QLatin1String("url")).toString();
-    spec.id = entry.value(QLatin1String("id")).toString();
-    spec.name = entry.value(QLatin1String("name")).toString();
-    spec.visible = entry.value(QLatin1String("visible")).toBool(false);
-    return spec;
+    LayerDef def;
+    def.kind = kind;
+    def.url = entry.value(QLatin1String("url")).toString();
+    def.id = entry.value(QLatin1String("id")).toString();
+    def.name = entry.value(QLatin1String("name")).toString();
+    def.visible = entry.value(QLatin1String("visible")).toBool(false);
+    return def;
 }
 
-std::optional<LayerSpec::Kind> kindOf(const QJsonObject &entry)
+std::optional<LayerDef::Kind> kindOf(const QJsonObject &entry)
 {
     const QString type = entry.value(QLatin1String("type")).toString();
     if (type == QLatin1String("tiled"))
-        return LayerSpec::Kind::Tiled;
+        return LayerDef::Kind::Tiled;
     if (type == QLatin1String("image"))
-        return LayerSpec::Kind::Image;
+        return LayerDef::Kind::Image;
     if (type == QLatin1String("dynamic"))
-        return LayerSpec::Kind::Dynamic;
+        return LayerDef::Kind::Dynamic;
     return std::nullopt;
 }
 
@@ -55,12 +55,12 @@ LayerConfig::LayerConfig(const QJsonObject &config)
 {
     const QJsonArray base = config.value(QLatin1String("BaseMapLayers")).toArray();
     if (!base.isEmpty() && base.first().isObject())
-        m_base = common(base.first().toObject(), LayerSpec::Kind::Tiled);
+        m_base = common(base.first().toObject(), LayerDef::Kind::Tiled);
 
     for (const QJsonValue &value : config.value(QLatin1String("ImageLayers")).toArray()) {
         const QJsonObject entry = value.toObject();
         const auto kind = kindOf(entry);
-        if (kind == LayerSpec::Kind::Tiled || kind == LayerSpec::Kind::Image)
+        if (kind == LayerDef::Kind::Tiled || kind == LayerDef::Kind::Image)
             m_image.append(common(entry, *kind));
     }
 
@@ -69,10 +69,10 @@ LayerConfig::LayerConfig(const QJsonObject &config)
         const auto kind = kindOf(entry);
         if (!kind)
             continue;
-        LayerSpec spec = common(entry, *kind);
-        spec.opacity = opacityOf(entry);
-        if (*kind == LayerSpec::Kind::Dynamic)
-            spec.visibleLayers = visibleLayersOf(entry);
-        m_operational.append(spec);
+        LayerDef def = common(entry, *kind);
+        def.opacity = opacityOf(entry);
+        if (*kind == LayerDef::Kind::Dynamic)
+            def.visibleLayers = visibleLayersOf(entry);
+        m_operational.append(def);
     }
 }

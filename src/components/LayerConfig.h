@@ -7,7 +7,7 @@
 #include <optional>
 
 // One layer of the layer configuration file, as the map is to build it.
-struct LayerSpec
+struct LayerDef
 {
     enum class Kind
     {
@@ -26,7 +26,7 @@ struct LayerSpec
     // the service's own default visibility holds.
     std::optional<QList<int>> visibleLayers;
 
-    bool operator==(const LayerSpec &) const = default;
+    bool operator==(const LayerDef &) const = default;
 };
 
 // The layer configuration file read into the layers it asks for: the first base entry, always
@@ -38,12 +38,12 @@ public:
     LayerConfig() = default;
     explicit LayerConfig(const QJsonObject &config);
 
-    const std::optional<LayerSpec> &baseLayer() const { return m_base; }
-    const QList<LayerSpec> &imageLayers() const { return m_image; }
-    const QList<LayerSpec> &operationalLayers() const { return m_operational; }
+    const std::optional<LayerDef> &baseLayer() const { return m_base; }
+    const QList<LayerDef> &imageLayers() const { return m_image; }
+    const QList<LayerDef> &operationalLayers() const { return m_operational; }
 
 private:
-    std::optional<LayerSpec> m_base;
-    QList<LayerSpec> m_image;
-    QList<LayerSpec> m_operational;
+    std::optional<LayerDef> m_base;
+    QList<LayerDef> m_image;
+    QList<LayerDef> m_operational;
 };

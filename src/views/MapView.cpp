@@ -217,15 +217,15 @@ void MapView::CreateMap(const QJsonObject &config)
 
 void MapView::addBaseMap()
 {
-    const std::optional<LayerSpec> &spec = m_config.baseLayer();
-    if (!spec)
+    const std::optional<LayerDef> &def = m_config.baseLayer();
+    if (!def)
         return;
     ObservableList *mapLayers = Model::getInstance()->mapLayers();
     // The layers belong to the run, not to the screen that happened to build them.
-    auto *base = new TiledMapServiceLayer(QUrl(spec->url), platform()->network, mapLayers);
-    base->setId(spec->id);
-    base->setName(spec->name);
-    base->setVisible(spec->visible);
+    auto *base = new TiledMapServiceLayer(QUrl(def->url), platform()->network, mapLayers);
+    base->setId(def->id);
+    base->setName(def->name);
+    base->setVisible(def->visible);
     m_baseLayer = base;
     connect(base, &Layer::loadedChanged, this, &MapView::baseLoaded);
     appendLayer(base);
@@ -244,15 +244,15 @@ void MapView::baseLoaded()
 void MapView::addImageLayers()
 {
     ObservableList *mapLayers = Model::getInstance()->mapLayers();
-    for (const LayerSpec &spec : m_config.imageLayers()) {
+    for (const LayerDef &def : m_config.imageLayers()) {
         Layer *layer = nullptr;
-        if (spec.kind == LayerSpec::Kind::Tiled)
-            layer = new TiledMapServiceLayer(QUrl(spec.url), platform()->network, mapLayers);
+        if (def.kind == LayerDef::Kind::Tiled)
+            layer = new TiledMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
         else
-            layer = new ImageServiceLayer(QUrl(spec.url), platform()->network, mapLayers);
-        layer->setId(spec.id);
-        layer->setName(spec.name);
-        layer->setVisible(spec.visible);
+            layer = new ImageServiceLayer(QUrl(def.url), platform()->network, mapLayers);
+        layer->setId(def.id);
+        layer->setName(def.name);
+        layer->setVisible(def.visible);
         appendLayer(layer);
     }
     addOpLayers();
@@ -261,28 +261,28 @@ void MapView::addImageLayers()
 void MapView::addOpLayers()
 {
     ObservableList *mapLayers = Model::getInstance()->mapLayers();
-    for (const LayerSpec &spec : m_config.operationalLayers()) {
+    for (const LayerDef &def : m_config.operationalLayers()) {
         Layer *layer = nullptr;
-        switch (spec.kind) {
-        case LayerSpec::Kind::Dynamic: {
+        switch (def.kind) {
+        case LayerDef::Kind::Dynamic: {
             auto *dynamic =
-                new DynamicMapServiceLayer(QUrl(spec.url), platform()->network, mapLayers);
-            if (spec.visibleLayers)
-                dynamic->setVisibleLayers(*spec.visibleLayers);
+                new DynamicMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
+            if (def.visibleLayers)
+                dynamic->setVisibleLayers(*def.visibleLayers);
             layer = dynamic;
             break;
         }
-        case LayerSpec::Kind::Tiled:
-            layer = new TiledMapServiceLayer(QUrl(spec.url), platform()->network, mapLayers);
+        case LayerDef::Kind::Tiled:
+            layer = new TiledMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
             break;
-        case LayerSpec::Kind::Image:
-            layer = new ImageServiceLayer(QUrl(spec.url), platform()->network, mapLayers);
+        case LayerDef::Kind::Image:
+            layer = new ImageServiceLayer(QUrl(def.url), platform()->network, mapLayers);
             break;
         }
-        layer->setId(spec.id);
-        layer->setName(spec.name);
-        layer->setVisible(spec.visible);
-        layer->setOpacity(spec.opacity);
+        layer->setId(def.id);
+        layer->setName(def.name);
+        layer->setVisible(def.visible);
+        layer->setOpacity(def.opacity);
         appendLayer(layer);
     }
     addGLayers();

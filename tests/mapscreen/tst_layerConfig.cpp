@@ -14,14 +14,14 @@ private slots:
     void build();
 };
 
-static QString describe(const LayerSpec &s)
+static QString describe(const LayerDef &s)
 {
     static const char *kinds[] = {"tiled", "image", "dynamic"};
     QString text = QStringLiteral("%1:%2:%3:%4")
                        .arg(QLatin1String(kinds[int(s.kind)]), s.id)
                        .arg(s.visible ? 1 : 0)
                        .arg(s.opacity);
-    if (s.kind == LayerSpec::Kind::Dynamic) {
+    if (s.kind == LayerDef::Kind::Dynamic) {
         QStringList ids;
         if (s.visibleLayers) {
             for (int id : *s.visibleLayers)
@@ -94,11 +94,11 @@ void tst_LayerConfig::build()
 
     QCOMPARE(config.baseLayer() ? describe(*config.baseLayer()) : QString(), base);
     QStringList got;
-    for (const LayerSpec &s : config.imageLayers())
+    for (const LayerDef &s : config.imageLayers())
         got << describe(s);
     QCOMPARE(got, image);
     got.clear();
-    for (const LayerSpec &s : config.operationalLayers())
+    for (const LayerDef &s : config.operationalLayers())
         got << describe(s);
     QCOMPARE(got, operational);
 }
