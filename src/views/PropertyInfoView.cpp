@@ -39,6 +39,27 @@ PropertyInfoView::PropertyInfoView(QQuickItem *parent)
     m_optionsCallout->setContentHeight(6 * 48);
 }
 
+PropertyInfoView::~PropertyInfoView()
+{
+    // Calls still on their way go with the screen and never answer; their replies would have
+    // cleared the busy indicator.
+    const bool pending = [](auto &...calls) {
+        return ((calls.isValid() && !calls.isFinished()) || ...);
+    }(m_getPhotosResult, m_getDeedsResult, m_getBrisvelAddressesResult, m_getTarvAddressesResult);
+    if (pending)
+        Model::getInstance()->setBusyVisible(false);
+}
+
+void PropertyInfoView::replaceList(ObservableList *previous, ObservableList *next,
+                                   void (Model::*set)(ObservableList *))
+{
+    Model *model = Model::getInstance();
+    (model->*set)(next);
+    // The replaced list is read only by the screens that follow the field.
+    if (previous && previous != next && previous->parent() == model)
+        previous->deleteLater();
+}
+
 void PropertyInfoView::created()
 {
     setTitle(QString());
@@ -118,12 +139,8 @@ void PropertyInfoView::viewActivateHandler(bool returnedByPop)
         return;
     Model *model = Model::getInstance();
     model->setReid(details->reid().value_or(QString()));
-    // The rows of an earlier account are read only by the details list, which follows the
-    // field.
-    ObservableList *previous = model->selectedAttributes();
-    model->setSelectedAttributes(new ObservableList(DetailRows::build(*details), model));
-    if (previous && previous->parent() == model)
-        previous->deleteLater();
+    replaceList(model->selectedAttributes(), new ObservableList(DetailRows::build(*details), model),
+                &Model::setSelectedAttributes);
 }
 
 void PropertyInfoView::view1_resizeHandler()
@@ -207,7 +224,7 @@ void PropertyInfoView::GetPhotosResult_resultHandler(const QList<std::shared_ptr
     Model *model = Model::getInstance();
     model->setBusyVisible(false);
     auto *items = new ObservableList(model);
-    model->setPhotos(items);
+    replaceList(model->photos(), items, &Model::setPhotos);
     if (!photos.isEmpty()) {
         items->append(QVariantMap{{QStringLiteral("icon"), QString()},
                                   {QStringLiteral("label"), QString()},
@@ -253,7 +270,7 @@ void PropertyInfoView::GetDeedsResult_resultHandler(const QList<std::shared_ptr<
     QVariantList items;
     for (const auto &deed : deeds)
         items.append(QVariant::fromValue(deed));
-    model->setDeeds(new ObservableList(items, model));
+    replaceList(model->deeds(), new ObservableList(items, model), &Model::setDeeds);
     if (ViewNavigator *nav = leftOrOwn())
         nav->pushView(QStringLiteral("DeedView"));
 }

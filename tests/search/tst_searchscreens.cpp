@@ -743,6 +743,12 @@ void TestSearchScreens::detailsActions()
     QVERIFY(icon.startsWith(m_county->baseUrl().toString() + "/realestate/photos/mvideo/"));
     QCOMPARE(model->photos()->get(1).toMap().value("width").toDouble(), info->width());
     nav->popView();
+    // Each reply brings a new list; the one it replaces does not live on.
+    QPointer<ObservableList> earlier = model->photos();
+    info->photoButton_clickHandler();
+    QTRY_COMPARE(nav->activeView()->className(), "PhotoView");
+    QTRY_VERIFY(!earlier);
+    nav->popView();
 
     // Deeds: the reply goes into Model.deeds and the deeds screen opens.
     const County::Account &withDeeds =
@@ -750,6 +756,12 @@ void TestSearchScreens::detailsActions()
     info = openDetails(*h, withDeeds);
     info->deedButton_clickHandler();
     QTRY_COMPARE(nav->activeView()->className(), "DeedView");
+    QCOMPARE(model->deeds()->count(), deedsOf(withDeeds.reid));
+    nav->popView();
+    earlier = model->deeds();
+    info->deedButton_clickHandler();
+    QTRY_COMPARE(nav->activeView()->className(), "DeedView");
+    QTRY_VERIFY(!earlier);
     QCOMPARE(model->deeds()->count(), deedsOf(withDeeds.reid));
     nav->popView();
 
@@ -791,6 +803,15 @@ void TestSearchScreens::detailsActions()
     info->photoButton_clickHandler();
     QTRY_VERIFY(!model->busyVisible());
     QCOMPARE(nav->length(), length);
+
+    // A request still unanswered when the screen is popped: the busy indicator goes with it.
+    m_county->setFault(kRemoting, {CountyServer::Fault::NoAnswer});
+    info->photoButton_clickHandler();
+    QVERIFY(model->busyVisible());
+    QPointer<PropertyInfoView> popped = info;
+    nav->popView();
+    QTRY_VERIFY(!popped);
+    QVERIFY(!model->busyVisible());
 }
 
 void TestSearchScreens::detailsBack()
