@@ -42,6 +42,7 @@ struct Recorder
 
 template <class R> std::shared_ptr<R> decodeRecord(const QList<amf::Member> &members)
 {
+    R::_initRemoteClassAlias(); // so that a test run on its own decodes too
     auto o = std::make_shared<amf::Object>(QString::fromLatin1(R::Alias), members);
     const auto r = amf::Decoder::decodeAmf3(amf::Encoder::encodeAmf3(Value(o)));
     if (!r.ok())
@@ -352,6 +353,7 @@ void TestRecords::brokerReplies()
     ReaAccount::_initRemoteClassAlias();
     ReaDetails::_initRemoteClassAlias();
     Deed::_initRemoteClassAlias();
+    Photo::_initRemoteClassAlias();
     const auto accounts = fixtureRecords("search-3.bin");
     QCOMPARE(accounts.size(), 3);
     const auto a0 = std::dynamic_pointer_cast<ReaAccount>(accounts[0]);
@@ -388,16 +390,20 @@ void TestRecords::brokerReplies()
     const auto deeds = fixtureRecords("deeds.bin");
     QCOMPARE(deeds.size(), 2);
     const auto deed = std::dynamic_pointer_cast<Deed>(deeds[1]);
-    QVERIFY(deed);
+    const auto firstDeed = std::dynamic_pointer_cast<Deed>(deeds[0]);
+    QVERIFY(deed && firstDeed);
     QVERIFY(!deed->deedDocNum());
     QCOMPARE(deed->deedDate(), Text("1999-07-01")); // kept as the service wrote it
-    QCOMPARE(std::dynamic_pointer_cast<Deed>(deeds[0])->deedDate(), Text("01/02/2010"));
+    QCOMPARE(firstDeed->deedDate(), Text("01/02/2010"));
 
     const auto photos = fixtureRecords("photos.bin");
     QCOMPARE(photos.size(), 2);
-    QVERIFY(std::dynamic_pointer_cast<Photo>(photos[0])->dateCreated());
-    QVERIFY(!std::dynamic_pointer_cast<Photo>(photos[1])->dateCreated());
-    QCOMPARE(std::dynamic_pointer_cast<Photo>(photos[1])->imageName(), Text("0012345B.jpg"));
+    const auto p0 = std::dynamic_pointer_cast<Photo>(photos[0]);
+    const auto p1 = std::dynamic_pointer_cast<Photo>(photos[1]);
+    QVERIFY(p0 && p1);
+    QVERIFY(p0->dateCreated());
+    QVERIFY(!p1->dateCreated());
+    QCOMPARE(p1->imageName(), Text("0012345B.jpg"));
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
