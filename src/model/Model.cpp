@@ -17,6 +17,13 @@ bool same(const QString &a, const QString &b)
 {
     return a == b && a.isNull() == b.isNull();
 }
+// The text fields that start empty always hold text: a null text assigned to them is the same
+// empty text, so it neither notifies nor makes the field unset.
+QString text(const QString &v)
+{
+    return v.isNull() ? QStringLiteral("") : v;
+}
+
 template <class T> bool same(const T &a, const T &b)
 {
     return a == b;
@@ -108,27 +115,35 @@ void Model::update(Field &field, const Value &value, void (Model::*changed)(), c
 {
     if (same(field, value))
         return;
+    constexpr bool isList = std::is_same_v<Field, QPointer<ObservableList>>;
     const QVariant oldValue = variantOf(field);
+    QPointer<ObservableList> previous;
+    if constexpr (isList)
+        previous = field;
     field = value;
-    if constexpr (std::is_same_v<Field, QPointer<ObservableList>>)
+    if constexpr (isList)
         adopt(this, field.data());
     emit(this->*changed)();
     m_notifier->send({kPropertyChange, QString::fromLatin1(name), oldValue, variantOf(field)});
+    // A replaced list that the model owns is left to nobody once its observers have moved to
+    // the new one: without this every search and every account would keep its lists.
+    if (previous && previous->parent() == this)
+        previous->deleteLater();
 }
 
 void Model::setTablet(const QString &value)
 {
-    update(m_tablet, QString(value), &Model::tabletChanged, "tablet");
+    update(m_tablet, text(value), &Model::tabletChanged, "tablet");
 }
 
 void Model::setOs(const QString &value)
 {
-    update(m_os, QString(value), &Model::osChanged, "os");
+    update(m_os, text(value), &Model::osChanged, "os");
 }
 
 void Model::setOrientation(const QString &value)
 {
-    update(m_orientation, QString(value), &Model::orientationChanged, "orientation");
+    update(m_orientation, text(value), &Model::orientationChanged, "orientation");
 }
 
 QVariant Model::runtimeDPIVariant() const
@@ -169,7 +184,7 @@ void Model::setRightNav(ViewNavigator *value)
 
 void Model::setReid(const QString &value)
 {
-    update(m_reid, QString(value), &Model::reidChanged, "reid");
+    update(m_reid, text(value), &Model::reidChanged, "reid");
 }
 
 void Model::setBusyVisible(bool value)
@@ -179,7 +194,7 @@ void Model::setBusyVisible(bool value)
 
 void Model::setPin(const QString &value)
 {
-    update(m_pin, QString(value), &Model::pinChanged, "pin");
+    update(m_pin, text(value), &Model::pinChanged, "pin");
 }
 
 void Model::setMapView(View *value)

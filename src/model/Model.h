@@ -222,18 +222,18 @@ private:
     void update(Field &field, const Value &value, void (Model::*changed)(), const char *name);
 
     std::unique_ptr<Notifier> m_notifier;
-    QString m_tablet;
-    QString m_os;
-    QString m_orientation;
+    QString m_tablet = QStringLiteral("");
+    QString m_os = QStringLiteral("");
+    QString m_orientation = QStringLiteral("");
     std::optional<int> m_runtimeDPI;
     QPointer<Map> m_map;
     QString m_appState;
     QPointer<ObservableList> m_selectedAttributes;
     QPointer<ViewNavigator> m_leftNav;
     QPointer<ViewNavigator> m_rightNav;
-    QString m_reid;
+    QString m_reid = QStringLiteral("");
     bool m_busyVisible = false;
-    QString m_pin;
+    QString m_pin = QStringLiteral("");
     QPointer<View> m_mapView;
     QPointer<View> m_searchView;
     QPointer<Graphic> m_selectedGraphic;

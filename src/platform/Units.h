@@ -26,6 +26,9 @@ public:
     // The picture of that name in the variant for the density class.
     Q_INVOKABLE QString picture(const QString &name) const;
     static QString pictureFor(const QString &name, int densityClass);
+    // The skins are drawn for the app's own density, 160, on every device: the app's scale
+    // brings them to the device's size like every other size of the app.
+    Q_INVOKABLE QString skinPicture(const QString &name) const { return pictureFor(name, 160); }
 
 signals:
     void densityClassChanged();

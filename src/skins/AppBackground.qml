@@ -3,6 +3,6 @@ import Talvo.Platform
 
 // The map screen's background, under its content; "normal" and "disabled" look the same.
 Image {
-    source: Units.picture("app_background")
+    source: Units.skinPicture("app_background")
     fillMode: Image.Tile
 }

@@ -25,13 +25,13 @@ Item {
 
     BorderImage {
         anchors.fill: parent
-        source: Units.picture(button.backPicture)
+        source: Units.skinPicture(button.backPicture)
         border { left: 12; right: 12; top: 12; bottom: 12 }
         opacity: button.pictureOpacity
     }
     BorderImage {
         anchors.fill: parent
-        source: Units.picture(button.facePicture)
+        source: Units.skinPicture(button.facePicture)
         border { left: 12; right: 12; top: 12; bottom: 12 }
         opacity: button.pictureOpacity
     }

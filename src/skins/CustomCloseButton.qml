@@ -5,7 +5,7 @@ import Talvo.Platform
 Image {
     id: button
     signal clicked()
-    source: Units.picture("close")
+    source: Units.skinPicture("close")
     width: 30
     height: 30
     MouseArea {

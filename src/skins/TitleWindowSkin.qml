@@ -31,7 +31,7 @@ Item {
 
     BorderImage {
         anchors.fill: parent
-        source: Units.picture("titlewindow_frame")
+        source: Units.skinPicture("titlewindow_frame")
         border { left: 16; right: 16; top: 16; bottom: 16 }
         opacity: 0.85
     }

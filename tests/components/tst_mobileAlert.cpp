@@ -196,7 +196,8 @@ void tst_MobileAlert::buttonSkins()
     QFETCH(QString, type);
     QFETCH(qreal, shadow);
     QFETCH(qreal, pictureOpacity);
-    AppHarness h(AppHarness::device("ipad-2"));
+    // A 320 device: the skins still take their 160 pictures, the app's scale does the rest.
+    AppHarness h(AppHarness::device("ipad-pro-12.9"));
     QQmlComponent component(&h.engine);
     component.setData(("import QtQuick\nimport Talvo\n" + type + " { text: \"Go\" }").toUtf8(),
                       QUrl("qrc:/qt/qml/Talvo/Probe.qml"));
@@ -221,6 +222,8 @@ void tst_MobileAlert::buttonSkins()
             ++pictures;
             QCOMPARE(c->opacity(), pictureOpacity);
             QCOMPARE(c->size(), button->size());
+            QVERIFY2(c->property("source").toString().startsWith("qrc:/assets/160/"),
+                     qPrintable(c->property("source").toString()));
         }
     }
     QCOMPARE(pictures, 2); // back and face

@@ -14,7 +14,10 @@ private slots:
     void changeTellsNameOldAndNew();
     void sameValueTellsNobody_data();
     void sameValueTellsNobody();
+    void emptyTextIsTheInitialValue_data();
+    void emptyTextIsTheInitialValue();
     void objectsByIdentity();
+    void replacedListsAreReleased();
     void listsAreObservableThemselves();
     void observersComeAndGo();
 };
@@ -145,6 +148,36 @@ void tst_Model::sameValueTellsNobody()
     QCOMPARE(spy.count(), 0);
 }
 
+void tst_Model::emptyTextIsTheInitialValue_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("nullText");
+    for (const char *field : {"tablet", "os", "orientation", "reid", "pin"}) {
+        QTest::addRow("%s empty", field) << field << false;
+        QTest::addRow("%s null", field) << field << true;
+    }
+}
+
+void tst_Model::emptyTextIsTheInitialValue()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, nullText);
+    Model *m = Model::getInstance();
+    int told = 0;
+    m->addObserver(Model::kPropertyChange, [&](const ChangeNotice &) { ++told; });
+    const QMetaProperty property =
+        m->metaObject()->property(m->metaObject()->indexOfProperty(field.toLatin1()));
+    QSignalSpy spy(m, property.notifySignal());
+    // An app on neither system writes "" into os; a record without a REID gives a null text.
+    QVERIFY(property.write(m, nullText ? QString() : QString("")));
+    QCOMPARE(told, 0);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(!property.read(m).toString().isNull());
+    // appState, by contrast, holds no value until written.
+    m->setAppState("");
+    QCOMPARE(told, 1);
+}
+
 void tst_Model::objectsByIdentity()
 {
     Model *m = Model::getInstance();
@@ -163,6 +196,28 @@ void tst_Model::objectsByIdentity()
     m->setServices(two);
     QCOMPARE(told, 4);
     QCOMPARE(one->parent(), m); // the model keeps the lists it was given
+}
+
+void tst_Model::replacedListsAreReleased()
+{
+    Model *m = Model::getInstance();
+    QPointer<ObservableList> initial = m->resultAttributes();
+    QPointer<ObservableList> first = new ObservableList;
+    m->setResultAttributes(first);
+    QCOMPARE(first->parent(), m);
+    QObject owner;
+    QPointer<ObservableList> foreign = new ObservableList(&owner);
+    m->setResultAttributes(foreign);
+    // Still there for whoever is told of the change in this turn of the event loop.
+    QVERIFY(first && initial);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(initial.isNull());
+    QVERIFY(first.isNull());
+    // A list that somebody else owns stays theirs.
+    m->setResultAttributes(new ObservableList);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(foreign);
+    QCOMPARE(foreign->parent(), &owner);
 }
 
 void tst_Model::listsAreObservableThemselves()
