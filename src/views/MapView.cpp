@@ -127,6 +127,30 @@ MapView::~MapView()
         m_geolocation->stop();
     if (m_model && m_model->map() == m_map)
         m_model->setMap(nullptr);
+    // Popped before the base layer loaded: the run's list must not stay at the base layer.
+    if (m_baseLayer && m_model)
+        passOnBuild();
+}
+
+// The rest of the build goes to the map screen registered once the base layer has loaded.
+void MapView::passOnBuild()
+{
+    Layer *base = m_baseLayer;
+    Model *model = m_model;
+    auto *relay = new QObject(base);
+    auto resume = [relay, base, model, config = m_config] {
+        auto *next = qobject_cast<MapView *>(model->mapView());
+        if (!base->isLoaded() || !next)
+            return;
+        QObject::disconnect(base, nullptr, relay, nullptr);
+        QObject::disconnect(model, nullptr, relay, nullptr);
+        relay->deleteLater();
+        next->m_config = config;
+        next->m_baseLayer = base;
+        next->baseLoaded();
+    };
+    connect(base, &Layer::loadedChanged, relay, resume);
+    connect(model, &Model::mapViewChanged, relay, resume);
 }
 
 // ---- Creation and the layer list ----

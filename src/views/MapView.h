@@ -99,6 +99,7 @@ private:
     void addImageLayers();
     void addOpLayers();
     void addGLayers();
+    void passOnBuild();
     void appendLayer(Layer *layer);
     void mirrorLayers(int first, int count);
 

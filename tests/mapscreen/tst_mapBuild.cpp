@@ -20,6 +20,8 @@ private slots:
     void build();
     void secondMapScreenBuildsNothing();
     void restWaitsForTheBaseLayer();
+    void buildOutlivesAPoppedMapScreen_data();
+    void buildOutlivesAPoppedMapScreen();
 };
 
 // kind:id:visible:opacity, and for dynamic layers the sub-layers (- for the service default).
@@ -193,6 +195,39 @@ void tst_MapBuild::restWaitsForTheBaseLayer()
     QCOMPARE(describe(f.model()->mapLayers()), QStringList{"tiled:baseMap:1:1"});
     QVERIFY(!f.model()->propGl());
     QVERIFY(f.waitForLayers(kCountyLayerCount));
+}
+
+void tst_MapBuild::buildOutlivesAPoppedMapScreen_data()
+{
+    QTest::addColumn<bool>("nextBeforeLoad");
+    QTest::newRow("next map screen after the base loaded") << false;
+    QTest::newRow("next map screen while the base loads") << true;
+}
+
+// The screen that started the build is popped while the base layer still loads; the next map
+// screen still gets the whole list.
+void tst_MapBuild::buildOutlivesAPoppedMapScreen()
+{
+    QFETCH(bool, nextBeforeLoad);
+    MapFixture f("iphone-8");
+    f.county->setFault("/ArcGIS/rest/services/BaseMap/MapServer",
+                       {CountyServer::Fault::None, 500, 600, 1});
+    f.harness->start();
+    // The file arrives while a pushed map screen is the registered one: that screen builds.
+    QPointer<MapView> first = f.pushMap();
+    QVERIFY(f.loadConfiguration());
+    QTRY_COMPARE(f.model()->mapLayers()->count(), 1);
+    f.harness->app->vn()->popView();
+    QTRY_VERIFY(!first);
+
+    if (!nextBeforeLoad)
+        QTest::qWait(900);
+    MapView *next = f.pushMap();
+    QVERIFY(f.waitForLayers(kCountyLayerCount));
+    QCOMPARE(describe(f.model()->mapLayers()), countyLayers);
+    QCOMPARE(next->map()->layers()->layers().size(), kCountyLayerCount);
+    QVERIFY(f.model()->propGl() && f.model()->gpsGl());
+    QCOMPARE(f.county->requestCount("/ArcGIS/rest/services/BaseMap/MapServer"), 1);
 }
 
 QTEST_MAIN(tst_MapBuild)
