@@ -50,16 +50,6 @@ PropertyInfoView::~PropertyInfoView()
         Model::getInstance()->setBusyVisible(false);
 }
 
-void PropertyInfoView::replaceList(ObservableList *previous, ObservableList *next,
-                                   void (Model::*set)(ObservableList *))
-{
-    Model *model = Model::getInstance();
-    (model->*set)(next);
-    // The replaced list is read only by the screens that follow the field.
-    if (previous && previous != next && previous->parent() == model)
-        previous->deleteLater();
-}
-
 void PropertyInfoView::created()
 {
     setTitle(QString());
@@ -139,8 +129,7 @@ void PropertyInfoView::viewActivateHandler(bool returnedByPop)
         return;
     Model *model = Model::getInstance();
     model->setReid(details->reid().value_or(QString()));
-    replaceList(model->selectedAttributes(), new ObservableList(DetailRows::build(*details), model),
-                &Model::setSelectedAttributes);
+    model->setSelectedAttributes(new ObservableList(DetailRows::build(*details), model));
 }
 
 void PropertyInfoView::view1_resizeHandler()
@@ -224,7 +213,7 @@ void PropertyInfoView::GetPhotosResult_resultHandler(const QList<std::shared_ptr
     Model *model = Model::getInstance();
     model->setBusyVisible(false);
     auto *items = new ObservableList(model);
-    replaceList(model->photos(), items, &Model::setPhotos);
+    model->setPhotos(items);
     if (!photos.isEmpty()) {
         items->append(QVariantMap{{QStringLiteral("icon"), QString()},
                                   {QStringLiteral("label"), QString()},
@@ -270,7 +259,7 @@ void PropertyInfoView::GetDeedsResult_resultHandler(const QList<std::shared_ptr<
     QVariantList items;
     for (const auto &deed : deeds)
         items.append(QVariant::fromValue(deed));
-    replaceList(model->deeds(), new ObservableList(items, model), &Model::setDeeds);
+    model->setDeeds(new ObservableList(items, model));
     if (ViewNavigator *nav = leftOrOwn())
         nav->pushView(QStringLiteral("DeedView"));
 }

@@ -4,8 +4,6 @@
 #include "View.h"
 
 class Callout;
-class Model;
-class ObservableList;
 
 // The details screen of one account: its rows, and the hub that opens the account's photos,
 // tax page, deeds, services, address points and, on phones, the map. Its action buttons give
@@ -81,9 +79,6 @@ private:
     // An address on the county web server.
     QString countyWebAddress(const QString &path) const;
     void setOptions(bool options);
-    // Puts a new list into one of Model's list fields and lets the replaced one go.
-    static void replaceList(ObservableList *previous, ObservableList *next,
-                            void (Model::*set)(ObservableList *));
     // The navigator that holds this screen; on tablets photos and deeds go to the left pane.
     ViewNavigator *leftOrOwn() const;
     template <class T>

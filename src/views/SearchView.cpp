@@ -123,11 +123,7 @@ void SearchView::SearchRealEstateAccountsResult_resultHandler(
     items.reserve(accounts.size());
     for (const auto &account : accounts)
         items.append(QVariant::fromValue(account));
-    // The previous list is read only by the result list, which follows the field.
-    ObservableList *previous = model->resultAttributes();
     model->setResultAttributes(new ObservableList(items, model));
-    if (previous && previous->parent() == model)
-        previous->deleteLater();
     model->setBusyVisible(false);
 
     if (accounts.isEmpty()) {
