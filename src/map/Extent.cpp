@@ -1,10 +1,17 @@
 #include "Extent.h"
 
 #include <algorithm>
+#include <cmath>
 
 MapPoint Extent::center() const
 {
     return MapPoint((m_xmin + m_xmax) / 2, (m_ymin + m_ymax) / 2, m_sr);
+}
+
+bool Extent::isValid() const
+{
+    return std::isfinite(m_xmin) && std::isfinite(m_ymin) && std::isfinite(m_xmax) &&
+           std::isfinite(m_ymax) && width() > 0 && height() > 0;
 }
 
 bool Extent::contains(const MapPoint &point) const

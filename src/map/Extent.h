@@ -25,8 +25,8 @@ public:
     SpatialReference spatialReference() const { return m_sr; }
     void setSpatialReference(SpatialReference sr) { m_sr = sr; }
 
-    // Valid when it has an area; a default-constructed extent is not.
-    bool isValid() const { return width() > 0 && height() > 0; }
+    // Valid when it has a finite area; a default-constructed extent is not.
+    bool isValid() const;
     bool contains(const MapPoint &point) const;
     bool contains(const Extent &other) const;
     bool intersects(const Extent &other) const;

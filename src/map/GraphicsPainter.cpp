@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace GraphicsPainter {
 namespace {
 
@@ -31,8 +33,11 @@ QPainterPath areaPath(const Map &map, const Geometry &geometry)
             continue;
         QPolygonF points;
         points.reserve(ring.size());
-        for (const QPointF &p : ring)
+        for (const QPointF &p : ring) {
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+                return {}; // not drawable
             points.append(map.toItemPoint(MapPoint(p.x(), p.y())));
+        }
         path.addPolygon(points);
         path.closeSubpath();
     }
@@ -67,21 +72,27 @@ Picture paint(const Map &map)
             if (!symbol || geometry.isNull())
                 continue;
             Item item{symbol.get(), graphics->opacity(), {}, {}};
-            QRect itemBounds;
+            // Bounds are cut to the view before they become whole pixels: a shape far
+            // outside it, or not finite, must not overflow an int.
+            QRectF itemBounds;
             if (geometry.type() == Geometry::Type::Point) {
                 item.point = map.toItemPoint(geometry.toPoint());
+                if (!std::isfinite(item.point.x()) || !std::isfinite(item.point.y()))
+                    continue;
                 itemBounds =
-                    QRect(item.point.toPoint(), QSize(1, 1))
+                    QRectF(item.point, QSizeF(0, 0))
                         .adjusted(-markerMargin, -markerMargin, markerMargin, markerMargin);
             } else {
                 item.area = areaPath(map, geometry);
-                itemBounds = item.area.boundingRect().toAlignedRect().adjusted(
-                    -strokeMargin, -strokeMargin, strokeMargin, strokeMargin);
+                if (item.area.isEmpty())
+                    continue; // nothing to outline (a polygon without rings)
+                itemBounds = item.area.boundingRect().adjusted(-strokeMargin, -strokeMargin,
+                                                               strokeMargin, strokeMargin);
             }
-            itemBounds &= view;
+            itemBounds &= QRectF(view);
             if (itemBounds.isEmpty())
                 continue;
-            bounds |= itemBounds;
+            bounds |= itemBounds.toAlignedRect() & view;
             items.append(item);
         }
     }

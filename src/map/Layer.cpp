@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 
 #include <algorithm>
+#include <cmath>
 
 Layer::Layer(const QUrl &url, QNetworkAccessManager *network, QObject *parent)
     : QObject(parent), m_url(url), m_network(network)
@@ -16,7 +17,15 @@ Layer::Layer(const QUrl &url, QNetworkAccessManager *network, QObject *parent)
     QMetaObject::invokeMethod(this, &Layer::load, Qt::QueuedConnection);
 }
 
-Layer::~Layer() = default;
+Layer::~Layer()
+{
+    // Deleted while reading its description: the shared network manager would keep the reply.
+    if (m_loadReply && !m_loadReply->isFinished()) {
+        m_loadReply->disconnect(this);
+        m_loadReply->abort();
+        m_loadReply->deleteLater();
+    }
+}
 
 void Layer::setId(const QString &id)
 {
@@ -44,6 +53,8 @@ void Layer::setVisible(bool visible)
 
 void Layer::setOpacity(double opacity)
 {
+    if (!std::isfinite(opacity))
+        return;
     opacity = std::clamp(opacity, 0.0, 1.0);
     if (qFuzzyCompare(m_opacity, opacity))
         return;
@@ -89,6 +100,7 @@ void Layer::loadServiceDescription(std::function<QString(const QJsonObject &)> a
 {
     QNetworkReply *reply =
         MapRequests::get(network(), MapRequests::withQuery(url(), {{"f", "json"}}));
+    m_loadReply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, apply] {
         reply->deleteLater();
         QJsonObject json;

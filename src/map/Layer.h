@@ -5,12 +5,14 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // A layer of the map. Service layers read their service description when created (on the next
 // turn of the event loop, so that listeners can connect first) and then report loaded or
@@ -79,6 +81,7 @@ private:
     QString m_name;
     QUrl m_url;
     QNetworkAccessManager *m_network = nullptr;
+    QPointer<QNetworkReply> m_loadReply;
     SpatialReference m_spatialReference;
     Extent m_fullExtent;
     Extent m_initialExtent;

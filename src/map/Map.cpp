@@ -336,6 +336,13 @@ void Map::setLevel(int level)
     if (levels.isEmpty())
         return;
     level = std::clamp(level, 0, int(levels.size()) - 1);
+    // An extent still waiting for the map's size gives way to the later level, at its centre.
+    if (m_pendingExtent.isValid()) {
+        const MapPoint center = m_pendingExtent.center();
+        m_pendingExtent = Extent();
+        setView(center, levels[level].resolution);
+        return;
+    }
     setView(m_center, levels[level].resolution);
 }
 
@@ -357,6 +364,8 @@ void Map::zoomOut()
 
 void Map::centerAt(const MapPoint &point)
 {
+    if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
+        return;
     if (m_pendingExtent.isValid()) {
         m_pendingExtent = m_pendingExtent.centeredAt(point);
         return;

@@ -36,21 +36,35 @@ std::optional<TaskError> transportError(QNetworkReply *reply);
 std::optional<TaskError> readJson(QNetworkReply *reply, QJsonObject *out);
 std::optional<TaskError> readJson(const QByteArray &body, QJsonObject *out);
 
-// Sends a GET and completes pending with parse(reply object), or fails it.
+// Sends a GET and completes pending with parse(reply object), or fails it; a parse that finds
+// nothing it can use fails it with unusable.
+template <typename T>
+void sendJson(Pending<T> *pending, QNetworkAccessManager *network, const QUrl &url,
+              std::function<std::optional<T>(const QJsonObject &)> parse, const QString &unusable)
+{
+    QNetworkReply *reply = get(network, url);
+    pending->setReply(reply);
+    QObject::connect(reply, &QNetworkReply::finished, pending, [pending, reply, parse, unusable] {
+        reply->deleteLater();
+        QJsonObject json;
+        if (auto error = readJson(reply, &json)) {
+            pending->fail(*error);
+            return;
+        }
+        if (std::optional<T> result = parse(json))
+            pending->complete(std::move(*result));
+        else
+            pending->fail(TaskError{0, unusable, {}});
+    });
+}
+
 template <typename T>
 void sendJson(Pending<T> *pending, QNetworkAccessManager *network, const QUrl &url,
               std::function<T(const QJsonObject &)> parse)
 {
-    QNetworkReply *reply = get(network, url);
-    pending->setReply(reply);
-    QObject::connect(reply, &QNetworkReply::finished, pending, [pending, reply, parse] {
-        reply->deleteLater();
-        QJsonObject json;
-        if (auto error = readJson(reply, &json))
-            pending->fail(*error);
-        else
-            pending->complete(parse(json));
-    });
+    sendJson<T>(
+        pending, network, url,
+        [parse](const QJsonObject &json) { return std::optional<T>(parse(json)); }, QString());
 }
 
 } // namespace MapRequests

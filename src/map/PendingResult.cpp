@@ -4,6 +4,16 @@
 
 PendingResult::PendingResult(QObject *parent) : QObject(parent) {}
 
+PendingResult::~PendingResult()
+{
+    // The reply belongs to the network manager, which would keep it, and the transfer, alive.
+    if (m_reply && !m_reply->isFinished()) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
 void PendingResult::abort()
 {
     if (m_finished)

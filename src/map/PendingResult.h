@@ -15,6 +15,8 @@ class PendingResult : public QObject
     Q_OBJECT
 public:
     explicit PendingResult(QObject *parent = nullptr);
+    // Deleted before it finished (with its task, say): the request is cancelled.
+    ~PendingResult() override;
 
     bool isFinished() const { return m_finished; }
     TaskError error() const { return m_error; }

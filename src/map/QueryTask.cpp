@@ -40,8 +40,13 @@ Pending<int> *QueryTask::executeForCount(const Query &query)
     auto *pending = new Pending<int>(this);
     const QUrl url = MapRequests::withQuery(MapRequests::appendPath(m_url, QStringLiteral("query")),
                                             query.toParameters(true));
-    MapRequests::sendJson<int>(pending, m_network, url, [](const QJsonObject &json) {
-        return json.value(QStringLiteral("count")).toInt();
-    });
+    // A server that ignored returnCountOnly sends features: that is no count of 0.
+    MapRequests::sendJson<int>(
+        pending, m_network, url,
+        [](const QJsonObject &json) -> std::optional<int> {
+            const QJsonValue count = json.value(QStringLiteral("count"));
+            return count.isDouble() ? std::optional<int>(count.toInt()) : std::nullopt;
+        },
+        QStringLiteral("The reply holds no count"));
     return pending;
 }

@@ -6,6 +6,16 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// Clamped before the cast: an absurd or non-finite extent or point must not overflow an int.
+int toIndex(double v)
+{
+    return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1e9, 1e9));
+}
+
+} // namespace
+
 TileInfo TileInfo::fromJson(const QJsonObject &json)
 {
     TileInfo info;
@@ -61,8 +71,6 @@ TileRange TileInfo::tileRange(const Extent &extent, int lodIndex) const
     const double tileW = cols * lods[lodIndex].resolution;
     const double tileH = rows * lods[lodIndex].resolution;
     // A tile whose edge only touches the extent is not needed, hence ceil − 1 at the far side.
-    // Clamped before the cast: an absurd extent must not overflow an int.
-    const auto toIndex = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
     const auto floorIndex = [&](double v) { return toIndex(std::floor(v)); };
     const auto lastIndex = [&](double v) { return toIndex(std::ceil(v)) - 1; };
     range.lodIndex = lodIndex;
@@ -90,7 +98,6 @@ TileKey TileInfo::tileAt(int lodIndex, const MapPoint &point) const
         return {};
     const double tileW = cols * lods[lodIndex].resolution;
     const double tileH = rows * lods[lodIndex].resolution;
-    return TileKey{lods[lodIndex].level,
-                   static_cast<int>(std::floor((origin.y() - point.y()) / tileH)),
-                   static_cast<int>(std::floor((point.x() - origin.x()) / tileW))};
+    return TileKey{lods[lodIndex].level, toIndex(std::floor((origin.y() - point.y()) / tileH)),
+                   toIndex(std::floor((point.x() - origin.x()) / tileW))};
 }

@@ -67,6 +67,21 @@ private slots:
             QCOMPARE(layer.loadError(), QStringLiteral("Service not started"));
     }
 
+    void layerDeletedWhileLoadingCancelsItsRequest()
+    {
+        TestHttpServer server([](const auto &) {
+            auto r = TestHttpServer::json(R"({"layers":[]})");
+            r.delayMs = 300;
+            return r;
+        });
+        auto *layer = new DynamicMapServiceLayer(server.url("/ms/MapServer"), &m_network);
+        QSignalSpy failed(layer, &Layer::loadFailed);
+        QTRY_COMPARE(server.requests().size(), 1);
+        delete layer;
+        QTRY_COMPARE(server.abortedCount(), 1);
+        QCOMPARE(failed.size(), 0);
+    }
+
     void dynamicLayerSubLayersAndExport()
     {
         FakeMapServices services;

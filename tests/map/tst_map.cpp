@@ -93,9 +93,20 @@ private slots:
         Map map;
         map.setLayers(&w.layers);
         map.setExtent(Extent(0, 0, 4096, 1024));
+        map.setExtent(Extent(0, 0, qInf(), 1024)); // not finite: ignored
         QVERIFY(!map.extent().isValid());
         map.setSize(QSizeF(512, 256));
         QCOMPARE(map.extent(), Extent(0, -512, 4096, 1536, SpatialReference(2264)));
+
+        // A centre and a level asked while an extent waits for the size win over it.
+        Map centred;
+        centred.setLayers(&w.layers); // loaded: the initial extent waits
+        centred.centerAt(MapPoint(3000, 2000));
+        centred.centerAt(MapPoint(qQNaN(), 2000)); // ignored
+        centred.setLevel(4);
+        centred.setSize(QSizeF(512, 256));
+        QCOMPARE(centred.level(), 4);
+        QCOMPARE(centred.extent().center(), MapPoint(3000, 2000, SpatialReference(2264)));
 
         // Set before the base layer has loaded: snapped once it has.
         LayerList layers;
@@ -254,6 +265,9 @@ private slots:
         const QRgb blended =
             qRgb((qRed(tile) + 255) / 2, (qGreen(tile) + 255) / 2, (qBlue(tile) + 255) / 2);
         QVERIFY_COLOR(image.pixel(p), blended);
+        w.base->setOpacity(qQNaN()); // ignored
+        QCOMPARE(w.base->opacity(), 0.5);
+        QVERIFY_COLOR(w.grab().pixel(p), blended);
         w.base->setVisible(false);
         image = w.grab();
         QVERIFY_COLOR(image.pixel(p), qRgb(255, 255, 255));
@@ -413,6 +427,16 @@ private slots:
         auto gps = std::make_shared<Graphic>(Geometry(), QVariantMap{},
                                              std::make_shared<PictureMarkerSymbol>(marker));
         parcels->add(gps);
+        // Shapes that cannot be drawn are left out: no rings, a coordinate that is not a
+        // number, and points too far away for pixel coordinates.
+        const auto red = outline(QColor(0xFF0000), 3);
+        parcels->add(std::make_shared<Graphic>(Polygon(), QVariantMap{}, red));
+        parcels->add(std::make_shared<Graphic>(
+            Polygon({{{qQNaN(), 0}, {100, 100}, {0, 100}, {qQNaN(), 0}}}), QVariantMap{}, red));
+        parcels->add(std::make_shared<Graphic>(MapPoint(1e300, -1e300), QVariantMap{}, red));
+        parcels->add(std::make_shared<Graphic>(
+            Polygon({{{1e13, 1e13}, {2e13, 1e13}, {2e13, 2e13}, {1e13, 1e13}}}), QVariantMap{},
+            red));
         QVERIFY(w.waitIdle());
         QTRY_COMPARE(w.services.exportCount(), 1);
         QVERIFY(w.waitIdle());
@@ -422,6 +446,7 @@ private slots:
         QVERIFY_COLOR(image.pixel(200, 64), qRgb(255, 0, 0));
         QVERIFY_COLOR(image.pixel(200, 100), FakeMapServices::exportColor(1));
         QVERIFY_COLOR(image.pixel(100, 100), w.tileColorAt(QPointF(100, 100)));
+        QVERIFY_COLOR(image.pixel(2, 2), w.tileColorAt(QPointF(2, 2)));
 
         gps->setGeometry(MapPoint(400, 1600));
         image = w.grab();

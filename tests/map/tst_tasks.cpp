@@ -115,6 +115,14 @@ private slots:
         QCOMPARE(sent.value("returnGeometry"), QStringLiteral("false"));
         QCOMPARE(sent.value("geometryType"), QStringLiteral("esriGeometryEnvelope"));
         QCOMPARE(sent.value("inSR"), QStringLiteral("2264"));
+
+        // A reply without a count (a server that ignored returnCountOnly) is no count of 0.
+        server.setHandler(
+            [](const auto &) { return TestHttpServer::json(R"({"features":[],"fields":[]})"); });
+        count = -1;
+        QVERIFY(!finish(task.executeForCount(query), &count, &error));
+        QCOMPARE(count, -1);
+        QCOMPARE(error.message, QStringLiteral("The reply holds no count"));
     }
 
     void amfRepliesReadLikeJson()
@@ -268,6 +276,15 @@ private slots:
         QTest::qWait(400);
         QCOMPARE(completed.size(), 0);
         QCOMPARE(failed.size(), 0);
+
+        // A task deleted while its request is under way cancels the request.
+        const int abortedBefore = slow.abortedCount();
+        auto *doomed = new QueryTask(slow.url("/ms/0"), &network);
+        QSignalSpy doomedCompleted(doomed->execute(Query{}), &PendingResult::completed);
+        QTRY_COMPARE(slow.requests().size(), 2);
+        delete doomed;
+        QTRY_COMPARE(slow.abortedCount(), abortedBefore + 1);
+        QCOMPARE(doomedCompleted.size(), 0);
     }
 
     void identifySendsItsParameters()

@@ -67,6 +67,11 @@ private slots:
                 }
             }
         }
+        // Far beyond any tile, or not a number: an index, not an overflow.
+        const TileKey far = info.tileAt(0, MapPoint(1e300, -1e300));
+        QVERIFY(far.row > 0 && far.col > 0);
+        const TileKey nan = info.tileAt(0, MapPoint(qQNaN(), qQNaN()));
+        QCOMPARE((QList<int>{nan.row, nan.col}), (QList<int>{0, 0}));
     }
 
     void nearestLevel_data()
