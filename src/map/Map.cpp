@@ -160,7 +160,8 @@ Map::~Map()
 
 void Map::setLayers(LayerList *layers)
 {
-    if (m_layers == layers)
+    // A list deleted under the map is already null here, but its layers are still connected.
+    if (m_layers == layers && (layers || m_connected.isEmpty()))
         return;
     if (m_layers)
         m_layers->disconnect(this);

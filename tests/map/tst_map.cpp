@@ -520,6 +520,28 @@ private slots:
         QTRY_COMPARE(closed.size(), 2);
     }
 
+    void listDeletedUnderTheMap()
+    {
+        MapWindow w;
+        QVERIFY(w.waitLoaded());
+        w.map->setExtent(Extent(0, 0, 4096, 2048));
+        QObject owner; // the layer outlives the list
+        auto *list = new LayerList;
+        auto *overlay =
+            new DynamicMapServiceLayer(w.services.url("/Overlay/MapServer"), &w.network, &owner);
+        list->append(overlay);
+        w.map->setLayers(list);
+        QTRY_COMPARE(w.services.exportCount(), 1);
+        delete list;
+        QCOMPARE(w.map->layers(), nullptr);
+        // The map no longer follows the layer.
+        overlay->setVisibleLayers({0});
+        overlay->setVisible(false);
+        overlay->setVisible(true);
+        QTest::qWait(300);
+        QCOMPARE(w.services.exportCount(), 1);
+    }
+
     void severalMapsShowOneList()
     {
         MapWindow w(QSize(256, 256));
