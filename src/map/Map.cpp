@@ -486,7 +486,11 @@ void Map::requestExports()
 
 void Map::requestExport(ExportLayer *layer, bool contentChanged)
 {
-    if (!contentChanged) {
+    if (contentChanged) {
+        // The image held still shows until its successor arrives, but no view may reuse it.
+        if (const auto image = m_exports.find(layer); image != m_exports.end())
+            image->token = 0;
+    } else {
         // The view still moves: the settled view asks. An image of this view, made or on its
         // way, needs no second request.
         if (m_settleTimer.isActive())

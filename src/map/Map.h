@@ -89,7 +89,7 @@ private:
     {
         QImage image;
         Extent extent;     // what it was made for
-        quint64 token = 0; // the view it was made for
+        quint64 token = 0; // the view it was made for; 0 once the content changed
     };
     struct ExportRequest
     {

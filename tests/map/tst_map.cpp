@@ -319,6 +319,18 @@ private slots:
         QTRY_COMPARE(w.services.exportCount(), 4);
         QCOMPARE(w.services.server().requestsTo("/export").last().value("bbox"),
                  w.map->extent().toBboxString());
+
+        // Sub-layers changed while hidden, in a view that has not moved: shown again, it
+        // asks for the new sub-layers instead of showing the old image.
+        QVERIFY(w.waitIdle());
+        overlay->setVisible(false);
+        overlay->setVisibleLayers({0, 2});
+        overlay->setVisible(true);
+        QTRY_COMPARE(w.services.exportCount(), 5);
+        QCOMPARE(w.services.server().requestsTo("/export").last().value("layers"),
+                 QStringLiteral("show:0,2"));
+        QVERIFY(w.waitIdle());
+        QVERIFY_COLOR(w.grab().pixel(256, 128), FakeMapServices::exportColor(5));
     }
 
     void repliesForAnOlderViewAreDropped()
