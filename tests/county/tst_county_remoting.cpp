@@ -255,6 +255,12 @@ private slots:
         QTest::newRow("runaway join") << "EXISTS (SELECT 1 FROM ACCOUNTS_V X, ACCOUNTS_V Y, "
                                          "ACCOUNTS_V Z WHERE X.REID || Y.REID || Z.REID = 'x')"
                                       << "REID";
+        // Each step of the clause doubles a text: few steps, a huge text per row.
+        QString doubling = "A.REID || 'a'";
+        for (int i = 0; i < 26; ++i)
+            doubling = "REPLACE(" + doubling + ", 'a', 'aa')";
+        QTest::newRow("runaway text") << "LENGTH(" + doubling + ") = 5"
+                                      << "REID";
         QTest::newRow("syntax") << "OWNER = 'O'NEIL'"
                                 << "OWNER";
         QTest::newRow("sort expression") << "1=1"
