@@ -316,14 +316,26 @@ private slots:
         QVERIFY(!channel->dsId().isEmpty());
     }
 
+    void nonAmfRequestsGetNoAmfAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("text") << QByteArray("POST") << QByteArray("hello") << 400;
+        QTest::newRow("empty") << QByteArray("POST") << QByteArray() << 400;
+        QTest::newRow("get") << QByteArray("GET") << QByteArray() << 405;
+    }
     void nonAmfRequestsGetNoAmfAnswer()
     {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
         QNetworkRequest req(channel->requestUrl());
         req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-amf");
-        QNetworkReply *reply = nam.post(req, QByteArray("hello"));
+        QNetworkReply *reply = nam.sendCustomRequest(req, method, body);
         QSignalSpy done(reply, &QNetworkReply::finished);
         QVERIFY(done.wait(5000));
-        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
         reply->deleteLater();
     }
     void theAppsRecordsDecodeTheReplies()
