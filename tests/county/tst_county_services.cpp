@@ -402,21 +402,18 @@ private slots:
         QCOMPARE(feature["attributes"]["PIN_NUM"].toString(), parcel.pin);
         QCOMPARE(feature["geometry"]["rings"].at(0).list().size(), 5);
 
-        QCOMPARE(http.get(path, {{"where", "1=1"}, {"returnCountOnly", "true"}, {"f", "json"}})
-                     .json()
-                     .object()
-                     .value("count")
-                     .toInt(),
+        auto count = [&](QList<QPair<QString, QString>> params) {
+            params << qMakePair(QString("returnCountOnly"), QString("true"))
+                   << qMakePair(QString("f"), QString("json"));
+            return http.get(path, params).json().object().value("count").toInt(-1);
+        };
+        QCOMPARE(count({{"where", "1=1"}}), int(county().parcels.size()));
+        // An envelope far beyond the county holds every parcel.
+        QCOMPARE(count({{"geometry", "-1e300,-1e300,1e300,1e300"},
+                        {"geometryType", "esriGeometryEnvelope"}}),
                  int(county().parcels.size()));
         // A plus sign sent as %2B stays a plus.
-        QCOMPARE(http.get(path, {{"where", QString("OBJECTID + 0 = %1").arg(parcel.objectId)},
-                                 {"returnCountOnly", "true"},
-                                 {"f", "json"}})
-                     .json()
-                     .object()
-                     .value("count")
-                     .toInt(),
-                 1);
+        QCOMPARE(count({{"where", QString("OBJECTID + 0 = %1").arg(parcel.objectId)}}), 1);
         // A where-clause reaching outside the parcel view is refused like the account search.
         QVERIFY(
             http.get(path, {{"where", "PIN_NUM IN (SELECT PIN_NUM FROM accounts)"}, {"f", "json"}})
@@ -459,6 +456,17 @@ private slots:
         QCOMPARE(img.size(), QSize(200, 200));
         QVERIFY(qAlpha(img.pixel(10, 100)) > 0);  // inside the flight
         QCOMPARE(qAlpha(img.pixel(190, 100)), 0); // beyond it
+        // Extents far beyond any integer number of texture cells still draw.
+        for (const char *service :
+             {"Orthos2013/ImageServer/exportImage", "Elevation/ImageServer/exportImage",
+              "Orthos1999/MapServer/export"})
+            QCOMPARE(QImage::fromData(http.get(QString("/ArcGIS/rest/services/") + service,
+                                               {{"bbox", "-1e300,-1e300,1e300,1e300"},
+                                                {"size", "20,20"},
+                                                {"f", "image"}})
+                                          .body)
+                         .size(),
+                     QSize(20, 20));
     }
 
     void geometryServiceProjectsAndBuffers()
