@@ -4,6 +4,7 @@
 #include "HttpClient.h"
 #include "MapCatalog.h"
 #include "Nmea.h"
+#include "Services.h"
 #include "StatePlane.h"
 
 #include <QElapsedTimer>
@@ -606,6 +607,51 @@ private slots:
         QVERIFY(pdf.body.startsWith("%PDF"));
         QVERIFY(http.get("/tarnivel/pdfview.aspx", {{"RecordDate", ""}, {"docid", ""}})
                     .contentType.startsWith("text/html"));
+    }
+
+    void developmentPlanDocumentsAreNamedAsTheLinksAsk_data()
+    {
+        QTest::addColumn<QString>("caseNumber");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("document"); // empty: none
+        QTest::newRow("site plan")
+            << "SP-5-10" << 2010 << "2010/PlansSubmittalMapsByType/SitePlan/SP-005-10.pdf";
+        QTest::newRow("four digits")
+            << "S-1234-07" << 2007 << "2007/PlanSubmittalMapsByType/Subdivision/S-01234-07.pdf";
+        QTest::newRow("2004") << "GH-12-04" << 2004
+                              << "2004/PlanSubmittalMapsByType/GroupHousing/GH-012-04.pdf";
+        QTest::newRow("before 2004") << "MP-100-03" << 2003 << "";
+        QTest::newRow("no year") << "SU-100-11" << 0 << "";
+        QTest::newRow("unknown type") << "ZZ-100-11" << 2011 << "";
+        QTest::newRow("no number") << "SP" << 2011 << "";
+    }
+    void developmentPlanDocumentsAreNamedAsTheLinksAsk()
+    {
+        QFETCH(QString, caseNumber);
+        QFETCH(int, year);
+        QFETCH(QString, document);
+        QCOMPARE(Services::developmentPlanDocument(caseNumber, year), document);
+    }
+    void developmentPlansAreServedUnderTheirNames()
+    {
+        int served = 0;
+        for (const County::ServiceFeature &f : county().serviceFeatures) {
+            if (f.layerId != MapCatalog::DevelopmentPlans)
+                continue;
+            const QString name = Services::developmentPlanDocument(
+                f.attributes.value("CASE").toString(), f.attributes.value("CASE_YEAR").toInt());
+            if (name.isEmpty())
+                continue;
+            const auto pdf = http.get("/DevelopmentPlansReview/" + name);
+            QCOMPARE(pdf.contentType, QByteArray("application/pdf"));
+            QVERIFY(pdf.body.startsWith("%PDF"));
+            ++served;
+        }
+        QVERIFY(served > 0);
+        QCOMPARE(http.get("/DevelopmentPlansReview/2010/PlansSubmittalMapsByType/SitePlan/"
+                          "SP-999-99.pdf")
+                     .status,
+                 404);
     }
 
     void faultsPerPath_data()
