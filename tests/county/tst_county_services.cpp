@@ -304,13 +304,38 @@ private slots:
                  parcel.siteAddress);
         QVERIFY(!r.contains("geometry"));
 
+        auto identify = [&](const QString &path, const QList<QPair<QString, QString>> &params) {
+            return http.get(path, params).json().object().value("results").toArray();
+        };
+        // The same tap in latitude and longitude (sr 4326) finds the same parcel.
+        const QPointF ll = StatePlane::toLonLat(c);
+        const QPointF lowLeft = StatePlane::toLonLat(view.topLeft()),
+                      upRight = StatePlane::toLonLat(view.bottomRight());
+        const QJsonArray geographic = identify(
+            "/ArcGIS/rest/services/Parcels/MapServer/identify",
+            {{"geometry", QString::number(ll.x(), 'f', 9) + "," + QString::number(ll.y(), 'f', 9)},
+             {"geometryType", "esriGeometryPoint"},
+             {"sr", "4326"},
+             {"mapExtent", QString("%1,%2,%3,%4")
+                               .arg(lowLeft.x(), 0, 'f', 9)
+                               .arg(lowLeft.y(), 0, 'f', 9)
+                               .arg(upRight.x(), 0, 'f', 9)
+                               .arg(upRight.y(), 0, 'f', 9)},
+             {"imageDisplay", "1000,800,96"},
+             {"tolerance", "0"},
+             {"layers", "visible:0"},
+             {"f", "json"}});
+        QCOMPARE(geographic.size(), 1);
+        QCOMPARE(geographic[0].toObject().value("attributes").toObject().value("PIN").toString(),
+                 parcel.pin);
+
         // A polygon over the parcel finds the services there on every layer asked for.
         const QRectF b = parcel.bounds;
         const QString ring =
             QString(
                 R"({"rings":[[[%1,%2],[%1,%3],[%4,%3],[%4,%2],[%1,%2]]],"spatialReference":{"wkid":2264}})")
                 .arg(n(b.left()), n(b.top()), n(b.bottom()), n(b.right()));
-        const QJsonArray services = http.get("/ArcGIS/rest/services/Services/MapServer/identify",
+        const QJsonArray services = identify("/ArcGIS/rest/services/Services/MapServer/identify",
                                              {{"geometry", ring},
                                               {"geometryType", "esriGeometryPolygon"},
                                               {"sr", "2264"},
@@ -319,11 +344,7 @@ private slots:
                                               {"tolerance", "0"},
                                               {"layers", "all"},
                                               {"returnGeometry", "false"},
-                                              {"f", "json"}})
-                                        .json()
-                                        .object()
-                                        .value("results")
-                                        .toArray();
+                                              {"f", "json"}});
         QSet<int> layers;
         for (const QJsonValue &v : services) {
             layers.insert(v.toObject().value("layerId").toInt());
@@ -334,19 +355,38 @@ private slots:
         QVERIFY(!layers.contains(0)); // a group layer has no features
 
         // A bare point, no tolerance: the districts that contain it.
-        const QJsonArray atPoint = http.get("/ArcGIS/rest/services/Services/MapServer/identify",
+        const QJsonArray atPoint = identify("/ArcGIS/rest/services/Services/MapServer/identify",
                                             {{"geometry", n(c.x()) + "," + n(c.y())},
                                              {"geometryType", "esriGeometryPoint"},
                                              {"mapExtent", box(view)},
                                              {"imageDisplay", "1000,800,96"},
                                              {"tolerance", "0"},
                                              {"layers", "all:4,5"},
-                                             {"f", "json"}})
-                                       .json()
-                                       .object()
-                                       .value("results")
-                                       .toArray();
+                                             {"f", "json"}});
         QCOMPARE(atPoint.size(), 2);
+
+        // Development plans keep CASE and CASE_YEAR as their aliases; a year travels as its
+        // digits, a missing one as "Null".
+        int plans = 0;
+        for (const County::ServiceFeature &f : county().serviceFeatures) {
+            if (f.layerId != MapCatalog::DevelopmentPlans || plans == 6)
+                continue;
+            const QPointF at = f.ring.boundingRect().center();
+            const QJsonArray found = identify("/ArcGIS/rest/services/Services/MapServer/Identify",
+                                              {{"geometry", n(at.x()) + "," + n(at.y())},
+                                               {"mapExtent", box(view)},
+                                               {"imageDisplay", "1000,800,96"},
+                                               {"layers", "all:7"},
+                                               {"f", "json"}});
+            QCOMPARE(found.size(), 1);
+            const QJsonObject attrs = found[0].toObject().value("attributes").toObject();
+            QCOMPARE(attrs.value("CASE").toString(), f.attributes.value("CASE").toString());
+            const QVariant year = f.attributes.value("CASE_YEAR");
+            QCOMPARE(attrs.value("CASE_YEAR").toString(),
+                     year.isNull() ? QString("Null") : QString::number(year.toInt()));
+            ++plans;
+        }
+        QCOMPARE(plans, 6);
     }
 
     void parcelLayerQueries()
