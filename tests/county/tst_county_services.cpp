@@ -449,6 +449,15 @@ private slots:
             return http.get(path, params).json().object().value("count").toInt(-1);
         };
         QCOMPARE(count({{"where", "1=1"}}), int(county().parcels.size()));
+        // A clause matching more parcels than a reply carries counts them all, and the features
+        // say that more exist.
+        QCOMPARE(count({{"where", "OBJECTID > 0"}}), int(county().parcels.size()));
+        const QJsonObject page =
+            http.get(path, {{"where", "OBJECTID > 0"}, {"returnGeometry", "false"}, {"f", "json"}})
+                .json()
+                .object();
+        QCOMPARE(page.value("features").toArray().size(), 1000);
+        QVERIFY(page.value("exceededTransferLimit").toBool());
         // An envelope far beyond the county holds every parcel.
         QCOMPARE(count({{"geometry", "-1e300,-1e300,1e300,1e300"},
                         {"geometryType", "esriGeometryEnvelope"}}),

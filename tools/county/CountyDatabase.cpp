@@ -279,6 +279,7 @@ CountyDatabase::CountyDatabase(const County::Data &county) : m_guard(std::make_u
         return;
     }
     m_path = m_dir.filePath(QStringLiteral("county.sqlite"));
+    m_parcelCount = int(county.parcels.size());
     m_open = build(county);
 }
 
@@ -458,7 +459,7 @@ CountyDatabase::Result CountyDatabase::runRestricted(const QString &view, const 
                                                      const QString &columns,
                                                      const QString &whereClause,
                                                      const QString &orderBy,
-                                                     const QStringList &names)
+                                                     const QStringList &names, int maxRows)
 {
     Result r;
     if (!m_open) {
@@ -482,7 +483,7 @@ CountyDatabase::Result CountyDatabase::runRestricted(const QString &view, const 
                       : e.databaseText();
         return r;
     }
-    while (r.rows.size() < MaxSearchRows && q.next()) {
+    while (r.rows.size() < maxRows && q.next()) {
         QVariantMap row;
         for (int i = 0; i < names.size(); ++i)
             row.insert(names[i],
@@ -511,13 +512,13 @@ CountyDatabase::Result CountyDatabase::searchAccounts(const QString &whereClause
     return runRestricted(QString::fromLatin1(AccountsView), QStringLiteral("accounts"),
                          "A.PIN_EXT, A.SITE_ADDRESS, A.COUNTY, A.PIN_NUM, A.REID, A.OWNER",
                          whereClause, "A." + sort,
-                         {"pinExt", "address", "county", "pin", "reid", "owner"});
+                         {"pinExt", "address", "county", "pin", "reid", "owner"}, MaxSearchRows);
 }
 
 CountyDatabase::Result CountyDatabase::parcelIds(const QString &whereClause)
 {
     return runRestricted(QString::fromLatin1(ParcelsView), QStringLiteral("parcels"), "A.OBJECTID",
-                         whereClause, "A.OBJECTID", {"OBJECTID"});
+                         whereClause, "A.OBJECTID", {"OBJECTID"}, m_parcelCount);
 }
 
 QList<QVariantMap> CountyDatabase::lookup(const QString &sql, const QString &value,
