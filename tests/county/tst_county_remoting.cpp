@@ -255,6 +255,12 @@ private slots:
         QTest::newRow("runaway join") << "EXISTS (SELECT 1 FROM ACCOUNTS_V X, ACCOUNTS_V Y, "
                                          "ACCOUNTS_V Z WHERE X.REID || Y.REID || Z.REID = 'x')"
                                       << "REID";
+        // Each step of the clause doubles a text: few steps, a huge text per row.
+        QString doubling = "A.REID || 'a'";
+        for (int i = 0; i < 26; ++i)
+            doubling = "REPLACE(" + doubling + ", 'a', 'aa')";
+        QTest::newRow("runaway text") << "LENGTH(" + doubling + ") = 5"
+                                      << "REID";
         QTest::newRow("syntax") << "OWNER = 'O'NEIL'"
                                 << "OWNER";
         QTest::newRow("sort expression") << "1=1"
@@ -310,14 +316,26 @@ private slots:
         QVERIFY(!channel->dsId().isEmpty());
     }
 
+    void nonAmfRequestsGetNoAmfAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("text") << QByteArray("POST") << QByteArray("hello") << 400;
+        QTest::newRow("empty") << QByteArray("POST") << QByteArray() << 400;
+        QTest::newRow("get") << QByteArray("GET") << QByteArray() << 405;
+    }
     void nonAmfRequestsGetNoAmfAnswer()
     {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
         QNetworkRequest req(channel->requestUrl());
         req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-amf");
-        QNetworkReply *reply = nam.post(req, QByteArray("hello"));
+        QNetworkReply *reply = nam.sendCustomRequest(req, method, body);
         QSignalSpy done(reply, &QNetworkReply::finished);
         QVERIFY(done.wait(5000));
-        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
         reply->deleteLater();
     }
     void theAppsRecordsDecodeTheReplies()

@@ -4,6 +4,7 @@
 #include "HttpClient.h"
 #include "MapCatalog.h"
 #include "Nmea.h"
+#include "Services.h"
 #include "StatePlane.h"
 
 #include <QElapsedTimer>
@@ -303,13 +304,38 @@ private slots:
                  parcel.siteAddress);
         QVERIFY(!r.contains("geometry"));
 
+        auto identify = [&](const QString &path, const QList<QPair<QString, QString>> &params) {
+            return http.get(path, params).json().object().value("results").toArray();
+        };
+        // The same tap in latitude and longitude (sr 4326) finds the same parcel.
+        const QPointF ll = StatePlane::toLonLat(c);
+        const QPointF lowLeft = StatePlane::toLonLat(view.topLeft()),
+                      upRight = StatePlane::toLonLat(view.bottomRight());
+        const QJsonArray geographic = identify(
+            "/ArcGIS/rest/services/Parcels/MapServer/identify",
+            {{"geometry", QString::number(ll.x(), 'f', 9) + "," + QString::number(ll.y(), 'f', 9)},
+             {"geometryType", "esriGeometryPoint"},
+             {"sr", "4326"},
+             {"mapExtent", QString("%1,%2,%3,%4")
+                               .arg(lowLeft.x(), 0, 'f', 9)
+                               .arg(lowLeft.y(), 0, 'f', 9)
+                               .arg(upRight.x(), 0, 'f', 9)
+                               .arg(upRight.y(), 0, 'f', 9)},
+             {"imageDisplay", "1000,800,96"},
+             {"tolerance", "0"},
+             {"layers", "visible:0"},
+             {"f", "json"}});
+        QCOMPARE(geographic.size(), 1);
+        QCOMPARE(geographic[0].toObject().value("attributes").toObject().value("PIN").toString(),
+                 parcel.pin);
+
         // A polygon over the parcel finds the services there on every layer asked for.
         const QRectF b = parcel.bounds;
         const QString ring =
             QString(
                 R"({"rings":[[[%1,%2],[%1,%3],[%4,%3],[%4,%2],[%1,%2]]],"spatialReference":{"wkid":2264}})")
                 .arg(n(b.left()), n(b.top()), n(b.bottom()), n(b.right()));
-        const QJsonArray services = http.get("/ArcGIS/rest/services/Services/MapServer/identify",
+        const QJsonArray services = identify("/ArcGIS/rest/services/Services/MapServer/identify",
                                              {{"geometry", ring},
                                               {"geometryType", "esriGeometryPolygon"},
                                               {"sr", "2264"},
@@ -318,11 +344,7 @@ private slots:
                                               {"tolerance", "0"},
                                               {"layers", "all"},
                                               {"returnGeometry", "false"},
-                                              {"f", "json"}})
-                                        .json()
-                                        .object()
-                                        .value("results")
-                                        .toArray();
+                                              {"f", "json"}});
         QSet<int> layers;
         for (const QJsonValue &v : services) {
             layers.insert(v.toObject().value("layerId").toInt());
@@ -333,19 +355,38 @@ private slots:
         QVERIFY(!layers.contains(0)); // a group layer has no features
 
         // A bare point, no tolerance: the districts that contain it.
-        const QJsonArray atPoint = http.get("/ArcGIS/rest/services/Services/MapServer/identify",
+        const QJsonArray atPoint = identify("/ArcGIS/rest/services/Services/MapServer/identify",
                                             {{"geometry", n(c.x()) + "," + n(c.y())},
                                              {"geometryType", "esriGeometryPoint"},
                                              {"mapExtent", box(view)},
                                              {"imageDisplay", "1000,800,96"},
                                              {"tolerance", "0"},
                                              {"layers", "all:4,5"},
-                                             {"f", "json"}})
-                                       .json()
-                                       .object()
-                                       .value("results")
-                                       .toArray();
+                                             {"f", "json"}});
         QCOMPARE(atPoint.size(), 2);
+
+        // Development plans keep CASE and CASE_YEAR as their aliases; a year travels as its
+        // digits, a missing one as "Null".
+        int plans = 0;
+        for (const County::ServiceFeature &f : county().serviceFeatures) {
+            if (f.layerId != MapCatalog::DevelopmentPlans || plans == 6)
+                continue;
+            const QPointF at = f.ring.boundingRect().center();
+            const QJsonArray found = identify("/ArcGIS/rest/services/Services/MapServer/Identify",
+                                              {{"geometry", n(at.x()) + "," + n(at.y())},
+                                               {"mapExtent", box(view)},
+                                               {"imageDisplay", "1000,800,96"},
+                                               {"layers", "all:7"},
+                                               {"f", "json"}});
+            QCOMPARE(found.size(), 1);
+            const QJsonObject attrs = found[0].toObject().value("attributes").toObject();
+            QCOMPARE(attrs.value("CASE").toString(), f.attributes.value("CASE").toString());
+            const QVariant year = f.attributes.value("CASE_YEAR");
+            QCOMPARE(attrs.value("CASE_YEAR").toString(),
+                     year.isNull() ? QString("Null") : QString::number(year.toInt()));
+            ++plans;
+        }
+        QCOMPARE(plans, 6);
     }
 
     void parcelLayerQueries()
@@ -402,21 +443,27 @@ private slots:
         QCOMPARE(feature["attributes"]["PIN_NUM"].toString(), parcel.pin);
         QCOMPARE(feature["geometry"]["rings"].at(0).list().size(), 5);
 
-        QCOMPARE(http.get(path, {{"where", "1=1"}, {"returnCountOnly", "true"}, {"f", "json"}})
-                     .json()
-                     .object()
-                     .value("count")
-                     .toInt(),
+        auto count = [&](QList<QPair<QString, QString>> params) {
+            params << qMakePair(QString("returnCountOnly"), QString("true"))
+                   << qMakePair(QString("f"), QString("json"));
+            return http.get(path, params).json().object().value("count").toInt(-1);
+        };
+        QCOMPARE(count({{"where", "1=1"}}), int(county().parcels.size()));
+        // A clause matching more parcels than a reply carries counts them all, and the features
+        // say that more exist.
+        QCOMPARE(count({{"where", "OBJECTID > 0"}}), int(county().parcels.size()));
+        const QJsonObject page =
+            http.get(path, {{"where", "OBJECTID > 0"}, {"returnGeometry", "false"}, {"f", "json"}})
+                .json()
+                .object();
+        QCOMPARE(page.value("features").toArray().size(), 1000);
+        QVERIFY(page.value("exceededTransferLimit").toBool());
+        // An envelope far beyond the county holds every parcel.
+        QCOMPARE(count({{"geometry", "-1e300,-1e300,1e300,1e300"},
+                        {"geometryType", "esriGeometryEnvelope"}}),
                  int(county().parcels.size()));
         // A plus sign sent as %2B stays a plus.
-        QCOMPARE(http.get(path, {{"where", QString("OBJECTID + 0 = %1").arg(parcel.objectId)},
-                                 {"returnCountOnly", "true"},
-                                 {"f", "json"}})
-                     .json()
-                     .object()
-                     .value("count")
-                     .toInt(),
-                 1);
+        QCOMPARE(count({{"where", QString("OBJECTID + 0 = %1").arg(parcel.objectId)}}), 1);
         // A where-clause reaching outside the parcel view is refused like the account search.
         QVERIFY(
             http.get(path, {{"where", "PIN_NUM IN (SELECT PIN_NUM FROM accounts)"}, {"f", "json"}})
@@ -459,6 +506,17 @@ private slots:
         QCOMPARE(img.size(), QSize(200, 200));
         QVERIFY(qAlpha(img.pixel(10, 100)) > 0);  // inside the flight
         QCOMPARE(qAlpha(img.pixel(190, 100)), 0); // beyond it
+        // Extents far beyond any integer number of texture cells still draw.
+        for (const char *service :
+             {"Orthos2013/ImageServer/exportImage", "Elevation/ImageServer/exportImage",
+              "Orthos1999/MapServer/export"})
+            QCOMPARE(QImage::fromData(http.get(QString("/ArcGIS/rest/services/") + service,
+                                               {{"bbox", "-1e300,-1e300,1e300,1e300"},
+                                                {"size", "20,20"},
+                                                {"f", "image"}})
+                                          .body)
+                         .size(),
+                     QSize(20, 20));
     }
 
     void geometryServiceProjectsAndBuffers()
@@ -598,6 +656,51 @@ private slots:
         QVERIFY(pdf.body.startsWith("%PDF"));
         QVERIFY(http.get("/tarnivel/pdfview.aspx", {{"RecordDate", ""}, {"docid", ""}})
                     .contentType.startsWith("text/html"));
+    }
+
+    void developmentPlanDocumentsAreNamedAsTheLinksAsk_data()
+    {
+        QTest::addColumn<QString>("caseNumber");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("document"); // empty: none
+        QTest::newRow("site plan")
+            << "SP-5-10" << 2010 << "2010/PlansSubmittalMapsByType/SitePlan/SP-005-10.pdf";
+        QTest::newRow("four digits")
+            << "S-1234-07" << 2007 << "2007/PlanSubmittalMapsByType/Subdivision/S-01234-07.pdf";
+        QTest::newRow("2004") << "GH-12-04" << 2004
+                              << "2004/PlanSubmittalMapsByType/GroupHousing/GH-012-04.pdf";
+        QTest::newRow("before 2004") << "MP-100-03" << 2003 << "";
+        QTest::newRow("no year") << "SU-100-11" << 0 << "";
+        QTest::newRow("unknown type") << "ZZ-100-11" << 2011 << "";
+        QTest::newRow("no number") << "SP" << 2011 << "";
+    }
+    void developmentPlanDocumentsAreNamedAsTheLinksAsk()
+    {
+        QFETCH(QString, caseNumber);
+        QFETCH(int, year);
+        QFETCH(QString, document);
+        QCOMPARE(Services::developmentPlanDocument(caseNumber, year), document);
+    }
+    void developmentPlansAreServedUnderTheirNames()
+    {
+        int served = 0;
+        for (const County::ServiceFeature &f : county().serviceFeatures) {
+            if (f.layerId != MapCatalog::DevelopmentPlans)
+                continue;
+            const QString name = Services::developmentPlanDocument(
+                f.attributes.value("CASE").toString(), f.attributes.value("CASE_YEAR").toInt());
+            if (name.isEmpty())
+                continue;
+            const auto pdf = http.get("/DevelopmentPlansReview/" + name);
+            QCOMPARE(pdf.contentType, QByteArray("application/pdf"));
+            QVERIFY(pdf.body.startsWith("%PDF"));
+            ++served;
+        }
+        QVERIFY(served > 0);
+        QCOMPARE(http.get("/DevelopmentPlansReview/2010/PlansSubmittalMapsByType/SitePlan/"
+                          "SP-999-99.pdf")
+                     .status,
+                 404);
     }
 
     void faultsPerPath_data()

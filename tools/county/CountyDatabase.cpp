@@ -1,6 +1,7 @@
 #include "CountyDatabase.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -152,7 +153,13 @@ const QStringList AllowedFunctions = {
     "trim",   "ltrim",    "rtrim",  "upper",  "lower", "like",    "glob", "substr", "substring",
     "length", "coalesce", "ifnull", "nullif", "instr", "replace", "abs",  "round"};
 
-constexpr int MaxProgressTicks = 20000; // times 1000 virtual-machine steps
+constexpr int ProgressPeriod = 100;      // virtual-machine steps between two checks
+constexpr int MaxProgressTicks = 200000; // 20 million steps
+// A step can be a function call over a long text: texts stay short and the run time is bounded
+// too, so that few steps cannot hold the server (REPLACE doubling a text, LIKE over one).
+constexpr int MaxTextBytes = 10000;
+constexpr int MaxLikePatternBytes = 1000;
+constexpr qint64 MaxRunMs = 2000;
 
 sqlite3 *nativeHandle(const QSqlDatabase &db)
 {
@@ -229,6 +236,7 @@ struct CountyDatabase::Guard
     QByteArray view;  // the one view a client's statement may read
     QByteArray table; // the table under it
     int ticks = 0;
+    QElapsedTimer clock;
 
     static int authorize(void *self, int action, const char *a3, const char *a4, const char *,
                          const char *innermostView)
@@ -257,7 +265,7 @@ struct CountyDatabase::Guard
     static int progress(void *self)
     {
         auto *g = static_cast<Guard *>(self);
-        return ++g->ticks > MaxProgressTicks ? 1 : 0;
+        return ++g->ticks > MaxProgressTicks || g->clock.hasExpired(MaxRunMs) ? 1 : 0;
     }
 };
 
@@ -271,6 +279,7 @@ CountyDatabase::CountyDatabase(const County::Data &county) : m_guard(std::make_u
         return;
     }
     m_path = m_dir.filePath(QStringLiteral("county.sqlite"));
+    m_parcelCount = int(county.parcels.size());
     m_open = build(county);
 }
 
@@ -440,7 +449,9 @@ bool CountyDatabase::build(const County::Data &county)
         return false;
     }
     sqlite3_set_authorizer(handle, &Guard::authorize, m_guard.get());
-    sqlite3_progress_handler(handle, 1000, &Guard::progress, m_guard.get());
+    sqlite3_progress_handler(handle, ProgressPeriod, &Guard::progress, m_guard.get());
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, MaxTextBytes);
+    sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, MaxLikePatternBytes);
     return true;
 }
 
@@ -448,7 +459,7 @@ CountyDatabase::Result CountyDatabase::runRestricted(const QString &view, const 
                                                      const QString &columns,
                                                      const QString &whereClause,
                                                      const QString &orderBy,
-                                                     const QStringList &names)
+                                                     const QStringList &names, int maxRows)
 {
     Result r;
     if (!m_open) {
@@ -458,6 +469,7 @@ CountyDatabase::Result CountyDatabase::runRestricted(const QString &view, const 
     m_guard->view = view.toUtf8();
     m_guard->table = table.toUtf8();
     m_guard->ticks = 0;
+    m_guard->clock.start();
     QSqlQuery q(QSqlDatabase::database(m_restrictedName, false));
     q.setForwardOnly(true);
     QString sql = QStringLiteral("SELECT %1 FROM %2 A WHERE %3").arg(columns, view, whereClause);
@@ -471,7 +483,7 @@ CountyDatabase::Result CountyDatabase::runRestricted(const QString &view, const 
                       : e.databaseText();
         return r;
     }
-    while (r.rows.size() < MaxSearchRows && q.next()) {
+    while (r.rows.size() < maxRows && q.next()) {
         QVariantMap row;
         for (int i = 0; i < names.size(); ++i)
             row.insert(names[i],
@@ -500,13 +512,13 @@ CountyDatabase::Result CountyDatabase::searchAccounts(const QString &whereClause
     return runRestricted(QString::fromLatin1(AccountsView), QStringLiteral("accounts"),
                          "A.PIN_EXT, A.SITE_ADDRESS, A.COUNTY, A.PIN_NUM, A.REID, A.OWNER",
                          whereClause, "A." + sort,
-                         {"pinExt", "address", "county", "pin", "reid", "owner"});
+                         {"pinExt", "address", "county", "pin", "reid", "owner"}, MaxSearchRows);
 }
 
 CountyDatabase::Result CountyDatabase::parcelIds(const QString &whereClause)
 {
     return runRestricted(QString::fromLatin1(ParcelsView), QStringLiteral("parcels"), "A.OBJECTID",
-                         whereClause, "A.OBJECTID", {"OBJECTID"});
+                         whereClause, "A.OBJECTID", {"OBJECTID"}, m_parcelCount);
 }
 
 QList<QVariantMap> CountyDatabase::lookup(const QString &sql, const QString &value,

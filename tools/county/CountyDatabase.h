@@ -38,7 +38,8 @@ public:
     // SELECT … FROM ACCOUNTS_V A WHERE <whereClause> ORDER BY <sortField>; rows keyed as the
     // members of ReaAccount. A refused or failing clause gives ok = false and the reason.
     Result searchAccounts(const QString &whereClause, const QString &sortField);
-    // OBJECTIDs of the parcels matching a where-clause on PARCELS_V (the parcel layer's query).
+    // OBJECTIDs of the parcels matching a where-clause on PARCELS_V (the parcel layer's query),
+    // all of them: the layer counts them and pages its features itself.
     Result parcelIds(const QString &whereClause);
 
     // The server's own lookups, with bound values.
@@ -53,10 +54,10 @@ public:
 
 private:
     bool build(const County::Data &county);
-    // `table`: the one table under `view`.
+    // `table`: the one table under `view`; at most `maxRows` rows.
     Result runRestricted(const QString &view, const QString &table, const QString &columns,
                          const QString &whereClause, const QString &orderBy,
-                         const QStringList &names);
+                         const QStringList &names, int maxRows);
     QList<QVariantMap> lookup(const QString &sql, const QString &value, const QStringList &names);
 
     QTemporaryDir m_dir;
@@ -64,6 +65,7 @@ private:
     QString m_internalName;   // read-only, for the server's own statements
     QString m_restrictedName; // read-only, with the authorizer, for clients' clauses
     bool m_open = false;
+    int m_parcelCount = 0;
     QString m_error;
     struct Guard;
     std::unique_ptr<Guard> m_guard;

@@ -20,11 +20,18 @@ QTransform mapToImage(const QRectF &extent, QSize size)
     return t;
 }
 
+// A cell number as a hash input, wrapped to 32 bits: a client's extent can lie far beyond the
+// range of any integer.
+std::uint32_t wrapped(double cell)
+{
+    return std::isfinite(cell) ? std::uint32_t(std::int64_t(std::fmod(cell, 4294967296.0))) : 0;
+}
+
 double smoothNoise(double x, double y, double cell, std::uint32_t salt)
 {
     const double gx = x / cell, gy = y / cell;
     const double fx = std::floor(gx), fy = std::floor(gy);
-    const auto ix = std::uint32_t(std::int64_t(fx)), iy = std::uint32_t(std::int64_t(fy));
+    const auto ix = wrapped(fx), iy = wrapped(fy);
     auto h = [&](std::uint32_t a, std::uint32_t b) {
         return (hash32(a, b, salt) & 0xFFFF) / 65535.0;
     };
@@ -108,10 +115,13 @@ QList<int> MapPainter::parcelsIn(const QRectF &extent) const
     QList<int> found;
     const QRectF e = County::MapExtent;
     const QRectF r = extent.normalized().adjusted(-300, -300, 300, 300); // parcels are < 300 ft
-    const int x0 = std::clamp(int((r.left() - e.left()) / m_cell), 0, m_cols - 1);
-    const int x1 = std::clamp(int((r.right() - e.left()) / m_cell), 0, m_cols - 1);
-    const int y0 = std::clamp(int((r.top() - e.top()) / m_cell), 0, m_rows - 1);
-    const int y1 = std::clamp(int((r.bottom() - e.top()) / m_cell), 0, m_rows - 1);
+    // Clamped before the cast: a client's extent can lie far beyond any int of cells.
+    const auto cell = [this](double offset, int count) {
+        const double k = offset / m_cell;
+        return k >= count - 1 ? count - 1 : k > 0 ? int(k) : 0;
+    };
+    const int x0 = cell(r.left() - e.left(), m_cols), x1 = cell(r.right() - e.left(), m_cols);
+    const int y0 = cell(r.top() - e.top(), m_rows), y1 = cell(r.bottom() - e.top(), m_rows);
     if (!CountyGeometry::overlaps(r, e))
         return found;
     for (int y = y0; y <= y1; ++y)
@@ -226,10 +236,9 @@ void MapPainter::drawAerial(QImage &img, Look look, const QRectF &extent) const
             const double cover =
                 smoothNoise(mx, my, 2400, 7) * 0.7 + smoothNoise(mx, my, 600, 9) * 0.3;
             const double t = std::clamp((cover - 0.45) * 5, 0.0, 1.0);
-            const int grain = int(hash32(std::uint32_t(std::int64_t(mx / 12)),
-                                         std::uint32_t(std::int64_t(my / 12)), salt) %
-                                  (2 * pal.texture + 1)) -
-                              pal.texture;
+            const int grain =
+                int(hash32(wrapped(mx / 12), wrapped(my / 12), salt) % (2 * pal.texture + 1)) -
+                pal.texture;
             auto mix = [&](int a, int b) {
                 return std::clamp(int(a + (b - a) * t) + grain, 0, 255);
             };

@@ -21,6 +21,37 @@ QString page(const QString &title, const QString &body)
         .arg(title.toHtmlEscaped(), body);
 }
 
+// One page: a heading, a text and, for maps and plans, a drawing frame.
+QByteArray pdfDocument(const QString &title, const QString &creator, const QString &heading,
+                       const QString &text, bool frame)
+{
+    QByteArray bytes;
+    { // the document is complete once the painter, the writer and the buffer are gone
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buf);
+        pdf.setTitle(title);
+        pdf.setCreator(creator);
+        pdf.setResolution(150);
+        QPainter p(&pdf);
+        QFont f = p.font();
+        f.setPointSize(20);
+        p.setFont(f);
+        const QRect area = p.viewport().adjusted(100, 100, -100, -100);
+        p.drawText(area, Qt::AlignHCenter | Qt::AlignTop, heading);
+        f.setPointSize(11);
+        p.setFont(f);
+        p.drawText(area.adjusted(0, 150, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                   text);
+        if (frame) {
+            p.setPen(QPen(Qt::black, 4));
+            p.drawRect(
+                QRect(area.left() + 100, area.top() + 600, area.width() - 200, area.width() - 400));
+        }
+    }
+    return bytes;
+}
+
 QString money(double v)
 {
     return QStringLiteral("$") + QString::number(v, 'f', 2);
@@ -185,38 +216,37 @@ HttpReply Services::deedDocument(const HttpRequest &req)
     if (const QByteArray *cached = m_documents.object(key))
         return HttpReply::bytes(*cached, "application/pdf");
     const bool map = deed->bomDocNum == docId;
-    QByteArray bytes;
-    {
-        QBuffer buf(&bytes);
-        buf.open(QIODevice::WriteOnly);
-        QPdfWriter pdf(&buf);
-        pdf.setTitle((map ? QStringLiteral("Recorded map ") : QStringLiteral("Deed ")) + docId);
-        pdf.setCreator(QStringLiteral("Tarv County Register of Deeds"));
-        pdf.setResolution(150);
-        QPainter p(&pdf);
-        QFont f = p.font();
-        f.setPointSize(20);
-        p.setFont(f);
-        const QRect area = p.viewport().adjusted(100, 100, -100, -100);
-        p.drawText(area, Qt::AlignHCenter | Qt::AlignTop,
-                   map ? QStringLiteral("RECORDED MAP")
-                       : QStringLiteral("NORTH CAROLINA GENERAL WARRANTY DEED"));
-        f.setPointSize(11);
-        p.setFont(f);
-        const County::Account *a = m_county.account(deed->reid);
-        const QString text =
-            QStringLiteral("Document %1\nBook %2, Page %3, recorded %4\nReal Estate ID "
-                           "%5\nGrantee: %6\nProperty: %7")
-                .arg(docId, deed->deedBook, deed->deedPage, deed->deedDate, deed->reid,
-                     a ? a->owner : QString(), a ? a->siteAddress : QString());
-        p.drawText(area.adjusted(0, 150, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                   text);
-        if (map) {
-            p.setPen(QPen(Qt::black, 4));
-            p.drawRect(
-                QRect(area.left() + 100, area.top() + 600, area.width() - 200, area.width() - 400));
-        }
-    }
+    const County::Account *a = m_county.account(deed->reid);
+    const QByteArray bytes =
+        pdfDocument((map ? QStringLiteral("Recorded map ") : QStringLiteral("Deed ")) + docId,
+                    QStringLiteral("Tarv County Register of Deeds"),
+                    map ? QStringLiteral("RECORDED MAP")
+                        : QStringLiteral("NORTH CAROLINA GENERAL WARRANTY DEED"),
+                    QStringLiteral("Document %1\nBook %2, Page %3, recorded %4\nReal Estate ID "
+                                   "%5\nGrantee: %6\nProperty: %7")
+                        .arg(docId, deed->deedBook, deed->deedPage, deed->deedDate, deed->reid,
+                             a ? a->owner : QString(), a ? a->siteAddress : QString()),
+                    map);
+    m_documents.insert(key, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
+    return HttpReply::bytes(bytes, "application/pdf");
+}
+
+HttpReply Services::developmentPlan(const QString &name)
+{
+    const auto found = m_planByDocument.constFind(name.toLower());
+    if (found == m_planByDocument.cend())
+        return HttpReply::notFound();
+    const QString key = QStringLiteral("plan/") + found.key();
+    if (const QByteArray *cached = m_documents.object(key))
+        return HttpReply::bytes(*cached, "application/pdf");
+    const QVariantMap &plan = m_county.serviceFeatures[*found].attributes;
+    const QByteArray bytes =
+        pdfDocument(QStringLiteral("Development plan ") + plan.value("CASE").toString(),
+                    QStringLiteral("Tarv County Planning"), plan.value("PLAN_NAME").toString(),
+                    QStringLiteral("Case %1 (%2)\nStatus: %3")
+                        .arg(plan.value("CASE").toString(), plan.value("CASE_YEAR").toString(),
+                             plan.value("STATUS").toString()),
+                    true);
     m_documents.insert(key, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
     return HttpReply::bytes(bytes, "application/pdf");
 }

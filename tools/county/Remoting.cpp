@@ -109,12 +109,12 @@ Remoting::Outcome Remoting::call(const QString &operation, const QStringList &ar
 
 HttpReply Remoting::handle(const HttpRequest &req)
 {
-    if (req.method != "POST" || req.body.isEmpty())
+    if (req.method != "POST")
         return HttpReply::withStatus(405, "AMF requests are POSTed");
     amf::Decoder::Options options;
     options.createRecords = false;
     const auto packet = amf::Decoder::decodePacket(req.body, options);
-    if (!packet.ok() || packet.value.bodies.isEmpty())
+    if (req.body.isEmpty() || !packet.ok() || packet.value.bodies.isEmpty())
         return HttpReply::withStatus(400, "Not an AMF request");
 
     // The HTTP session: a new one when the client brings no cookie we know.

@@ -453,10 +453,22 @@ HttpReply Services::identify(const HttpRequest &req, const Service &svc)
     if (!shape.isValid())
         return restError(400, "Unable to complete operation.", {"Invalid geometry"});
     const QStringList display = req.param("imageDisplay").split(',');
-    const CountyGeometry::Shape extentShape = CountyGeometry::parse(req.param("mapExtent"));
+    CountyGeometry::Shape extentShape = CountyGeometry::parse(req.param("mapExtent"));
     if (display.size() < 2 || !extentShape.isValid())
         return restError(400, "Unable to complete operation.",
                          {"mapExtent and imageDisplay are required"});
+    // The geometry and the extent are in `sr` (else the geometry's own reference), the features
+    // in 2264.
+    const int sr =
+        req.param("sr").isEmpty() ? shape.wkid : CountyGeometry::parseWkid(req.param("sr"));
+    if (sr && sr != StatePlane::Wkid) {
+        bool okShape = false, okExtent = false;
+        shape = CountyGeometry::project(shape, sr, StatePlane::Wkid, &okShape);
+        extentShape = CountyGeometry::project(extentShape, sr, StatePlane::Wkid, &okExtent);
+        if (!okShape || !okExtent)
+            return restError(400, "Unable to complete operation.",
+                             {"Only wkid 2264 and 4326 are served"});
+    }
     const double width = std::max(1, display[0].toInt());
     const double tolerance =
         std::max(0.0, req.param("tolerance").toDouble()) * extentShape.bounds().width() / width;

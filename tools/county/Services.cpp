@@ -3,10 +3,12 @@
 #include "Encoder.h"
 #include "Remoting.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cstdlib>
 
 Services::Services(const County::Data &county)
     : m_county(county), m_db(county), m_painter(county), m_tiles(256 * 1024), m_outputs(64 * 1024),
@@ -23,6 +25,15 @@ Services::Services(const County::Data &county)
         for (const QString &doc : {county.deeds[i].deedDocNum, county.deeds[i].bomDocNum})
             if (!doc.isEmpty())
                 m_deedByDocument.insert(doc, i);
+    for (int i = 0; i < county.serviceFeatures.size(); ++i) {
+        const County::ServiceFeature &f = county.serviceFeatures[i];
+        if (f.layerId != MapCatalog::DevelopmentPlans)
+            continue;
+        const QString name = developmentPlanDocument(f.attributes.value("CASE").toString(),
+                                                     f.attributes.value("CASE_YEAR").toInt());
+        if (!name.isEmpty())
+            m_planByDocument.insert(name.toLower(), i);
+    }
 }
 
 Services::~Services() = default;
@@ -60,6 +71,8 @@ HttpReply Services::route(const HttpRequest &req)
     }
     if (path.compare(QLatin1String("/tarnivel/pdfview.aspx"), Qt::CaseInsensitive) == 0)
         return deedDocument(req);
+    if (path.startsWith(QLatin1String("/DevelopmentPlansReview/"), Qt::CaseInsensitive))
+        return developmentPlan(path.mid(24));
     return HttpReply::notFound();
 }
 
@@ -105,6 +118,25 @@ QStringList Services::streetsStartingWith(const QString &text) const
     for (; it != m_sortedStreets.cend() && it->startsWith(text) && found.size() < MaxStreets; ++it)
         found << *it;
     return found;
+}
+
+QString Services::developmentPlanDocument(const QString &caseNumber, int year)
+{
+    // The folders and file names that the development-plan links of the services screen build.
+    static const QHash<QString, QString> folders = {{"GH", "GroupHousing"},
+                                                    {"MP", "MasterPlan"},
+                                                    {"S", "Subdivision"},
+                                                    {"SP", "SitePlan"},
+                                                    {"SU", "SpecialUse"}};
+    const QStringList parts = caseNumber.split('-');
+    if (year < 2004 || parts.size() < 2 || !folders.contains(parts[0]))
+        return {};
+    const QString number = parts[1];
+    return QStringLiteral("%1/%2/%3/%4-%5%6-%7.pdf")
+        .arg(year)
+        .arg(QString(year >= 2010 ? "PlansSubmittalMapsByType" : "PlanSubmittalMapsByType"),
+             folders.value(parts[0]), parts[0], QString(std::abs(number.size() - 3), '0'), number,
+             QString::number(year).mid(2, 2));
 }
 
 HttpReply Services::streetList(const HttpRequest &req) const

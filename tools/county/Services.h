@@ -32,6 +32,10 @@ public:
     // Streets whose FULL_STREET_NAME begins with `text`, in name order, at most MaxStreets.
     QStringList streetsStartingWith(const QString &text) const;
     static constexpr int MaxStreets = 50;
+    // Where a development plan's document lies under /DevelopmentPlansReview/, as the links of
+    // the services screen name it ("2010/PlansSubmittalMapsByType/SitePlan/SP-005-10.pdf");
+    // empty for a plan without a document.
+    static QString developmentPlanDocument(const QString &caseNumber, int year);
 
 private:
     HttpReply streetList(const HttpRequest &req) const;
@@ -58,6 +62,8 @@ private:
     HttpReply billPage(const HttpRequest &req) const;
     HttpReply photo(const QString &dir, const QString &name);
     HttpReply deedDocument(const HttpRequest &req);
+    // `name`: the path after "/DevelopmentPlansReview/".
+    HttpReply developmentPlan(const QString &name);
     HttpReply index(const HttpRequest &req) const;
 
     // Features of a layer as (geometry ring or line, attributes by field name).
@@ -78,6 +84,7 @@ private:
     QStringList m_sortedStreets;
     QSet<QString> m_photoPaths;           // "dir/name"
     QHash<QString, int> m_deedByDocument; // deed and map document numbers
+    QHash<QString, int> m_planByDocument; // "2010/…/SP-005-10.pdf" in lower case: feature index
     QCache<QString, QByteArray> m_tiles;
     QCache<QString, QByteArray> m_outputs; // exported images handed out by href
     QCache<QString, QByteArray> m_documents;
