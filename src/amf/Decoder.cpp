@@ -199,23 +199,17 @@ public:
         case 0x06:
             return Value(string3());
         case 0x07:
-        case 0x0B:
-            return readXml(marker == 0x07 ? Type::XmlDocument : Type::Xml, at);
         case 0x08:
-            return readDate(at);
         case 0x09:
-            return readArray(at);
         case 0x0A:
-            return readObject(at);
+        case 0x0B:
         case 0x0C:
-            return readByteArray(at);
         case 0x0D:
         case 0x0E:
         case 0x0F:
         case 0x10:
-            return readVector(marker, at);
         case 0x11:
-            return readDictionary(at);
+            return readComplex(marker, at);
         default:
             break;
         }
@@ -340,20 +334,42 @@ private:
         return s;
     }
 
-    // An inline value (true) or a reference into the object table, resolved into `out`.
-    bool inlineOrReference(quint32 u, qsizetype at, Value &out) const
+    // Every complex value starts with a U29 whose low bit tells an inline value from a reference
+    // into the object table; the readers get the inline header.
+    Value readComplex(quint8 marker, qsizetype at)
     {
-        if (u & 1)
-            return true;
-        const quint32 index = u >> 1;
+        const quint32 u = u29();
+        if (!(u & 1))
+            return objectReference(u >> 1, at);
+        switch (marker) {
+        case 0x07:
+            return readXml(Type::XmlDocument, u);
+        case 0x0B:
+            return readXml(Type::Xml, u);
+        case 0x08:
+            return readDate();
+        case 0x09:
+            return readArray(u, at);
+        case 0x0A:
+            return readObject(u, at);
+        case 0x0C:
+            return readByteArray(u, at);
+        case 0x11:
+            return readDictionary(u, at);
+        default:
+            return readVector(marker, u, at);
+        }
+    }
+
+    Value objectReference(quint32 index, qsizetype at) const
+    {
         if (index >= m_objects.size())
             fail(QStringLiteral("object reference %1 out of range (%2 objects read)")
                      .arg(index)
                      .arg(m_objects.size()),
                  at);
         const auto &entry = m_objects[index];
-        out = Value::fromNode(entry.type, entry.node, entry.open);
-        return false;
+        return Value::fromNode(entry.type, entry.node, entry.open);
     }
 
     size_t addObject(Type type, const std::shared_ptr<Complex> &node)
@@ -369,34 +385,23 @@ private:
         return m_amf0Refs.size() - 1;
     }
 
-    Value readXml(Type type, qsizetype at)
+    Value readXml(Type type, quint32 u)
     {
-        Value ref;
-        const quint32 u = u29();
-        if (!inlineOrReference(u, at, ref))
-            return ref;
         const Value v =
             type == Type::Xml ? Value::xml(utf8(u >> 1)) : Value::xmlDocument(utf8(u >> 1));
         closeObject(addObject(type, v.node()));
         return v;
     }
 
-    Value readDate(qsizetype at)
+    Value readDate()
     {
-        Value ref;
-        if (!inlineOrReference(u29(), at, ref))
-            return ref;
         const Value v = Value::date(f64());
         closeObject(addObject(Type::Date, v.node()));
         return v;
     }
 
-    Value readByteArray(qsizetype at)
+    Value readByteArray(quint32 u, qsizetype at)
     {
-        Value ref;
-        const quint32 u = u29();
-        if (!inlineOrReference(u, at, ref))
-            return ref;
         const quint32 length = u >> 1;
         need(length, "byte array of %1 bytes", at);
         const Value v = Value::byteArray(
@@ -406,12 +411,8 @@ private:
         return v;
     }
 
-    Value readArray(qsizetype at)
+    Value readArray(quint32 u, qsizetype at)
     {
-        Value ref;
-        const quint32 u = u29();
-        if (!inlineOrReference(u, at, ref))
-            return ref;
         const quint32 count = u >> 1;
         Depth depth(this, at);
         auto a = std::make_shared<Array>();
@@ -430,12 +431,8 @@ private:
         return Value(a);
     }
 
-    Value readVector(quint8 marker, qsizetype at)
+    Value readVector(quint8 marker, quint32 u, qsizetype at)
     {
-        Value ref;
-        const quint32 u = u29();
-        if (!inlineOrReference(u, at, ref))
-            return ref;
         const quint32 count = u >> 1;
         Depth depth(this, at);
         auto v = std::make_shared<Vector>();
@@ -474,12 +471,8 @@ private:
         return Value::fromNode(type, v);
     }
 
-    Value readDictionary(qsizetype at)
+    Value readDictionary(quint32 u, qsizetype at)
     {
-        Value ref;
-        const quint32 u = u29();
-        if (!inlineOrReference(u, at, ref))
-            return ref;
         const quint32 count = u >> 1;
         Depth depth(this, at);
         auto d = std::make_shared<Dictionary>();
@@ -495,12 +488,8 @@ private:
         return Value(d);
     }
 
-    Value readObject(qsizetype at)
+    Value readObject(quint32 u, qsizetype at)
     {
-        Value ref;
-        const quint32 u = u29();
-        if (!inlineOrReference(u, at, ref))
-            return ref;
         std::shared_ptr<Traits> traits;
         if ((u & 3) == 1) {
             const quint32 index = u >> 2;
