@@ -12,10 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -192,16 +190,3 @@ void BM_LoadNewScreen(benchmark::State &state)
 BENCHMARK(BM_LoadNewScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theScene.reset(); // before the application goes
-    return 0;
-}

@@ -2,7 +2,6 @@
 // the device, up to the first frame of the layout.
 #include "AppHarness.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 static void BM_Startup(benchmark::State &state, const char *device)
@@ -16,13 +15,3 @@ static void BM_Startup(benchmark::State &state, const char *device)
 }
 BENCHMARK_CAPTURE(BM_Startup, tablet, "galaxy-tab-s8")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Startup, phone, "nexus-5")->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
