@@ -52,13 +52,16 @@ Remoting::Outcome Remoting::call(const QString &operation, const QStringList &ar
         const char *name;
         int arguments;
         const char *recordClass;
+        // The lookup by its one key; none for the search, which takes a clause.
+        QList<QVariantMap> (CountyDatabase::*lookup)(const QString &);
     };
-    static const Op ops[] = {{"SearchRealEstateAccounts", 3, "ReaAccount"},
-                             {"GetRealEstateDetails", 1, "ReaDetails"},
-                             {"GetDeeds", 1, "Deed"},
-                             {"GetPhotos", 1, "Photo"},
-                             {"GetBrisvelAddresses", 1, "BrisvelAddress"},
-                             {"GetTarvAddresses", 1, "TarvAddress"}};
+    static const Op ops[] = {
+        {"SearchRealEstateAccounts", 3, "ReaAccount", nullptr},
+        {"GetRealEstateDetails", 1, "ReaDetails", &CountyDatabase::details},
+        {"GetDeeds", 1, "Deed", &CountyDatabase::deeds},
+        {"GetPhotos", 1, "Photo", &CountyDatabase::photos},
+        {"GetBrisvelAddresses", 1, "BrisvelAddress", &CountyDatabase::cityAddresses},
+        {"GetTarvAddresses", 1, "TarvAddress", &CountyDatabase::countyAddresses}};
     const Op *op = nullptr;
     for (const Op &o : ops)
         if (operation == QLatin1String(o.name))
@@ -81,29 +84,20 @@ Remoting::Outcome Remoting::call(const QString &operation, const QStringList &ar
         return out;
     }
     out.recordClass = QString::fromLatin1(AliasPrefix) + QLatin1String(op->recordClass);
-    const QString arg = args.value(0);
-    if (operation == QLatin1String("SearchRealEstateAccounts")) {
-        const CountyDatabase::Result r = m_db.searchAccounts(args[0], args[1]);
-        if (!r.ok) {
-            out.ok = false;
-            out.faultCode = QStringLiteral("Server.Processing");
-            out.faultString = QStringLiteral("java.sql.SQLException : ") + r.error;
-            out.rootCauseClass = QStringLiteral("java.sql.SQLException");
-            out.rootCauseMessage = r.error;
-            return out;
-        }
-        out.records = r.rows;
-    } else if (operation == QLatin1String("GetRealEstateDetails")) {
-        out.records = m_db.details(arg);
-    } else if (operation == QLatin1String("GetDeeds")) {
-        out.records = m_db.deeds(arg);
-    } else if (operation == QLatin1String("GetPhotos")) {
-        out.records = m_db.photos(arg);
-    } else if (operation == QLatin1String("GetBrisvelAddresses")) {
-        out.records = m_db.cityAddresses(arg);
-    } else {
-        out.records = m_db.countyAddresses(arg);
+    if (op->lookup) {
+        out.records = (m_db.*op->lookup)(args[0]);
+        return out;
     }
+    const CountyDatabase::Result r = m_db.searchAccounts(args[0], args[1]);
+    if (!r.ok) {
+        out.ok = false;
+        out.faultCode = QStringLiteral("Server.Processing");
+        out.faultString = QStringLiteral("java.sql.SQLException : ") + r.error;
+        out.rootCauseClass = QStringLiteral("java.sql.SQLException");
+        out.rootCauseMessage = r.error;
+        return out;
+    }
+    out.records = r.rows;
     return out;
 }
 
