@@ -154,6 +154,24 @@ std::optional<HttpReply> readExport(const HttpRequest &req, QRectF *extent, QSiz
     return std::nullopt;
 }
 
+// The optional search shape of a query (`geometry`, `geometryType`, `inSR`) in 2264; an error
+// reply when unreadable. Without `geometry` the shape stays invalid: no spatial filter.
+std::optional<HttpReply> readQueryGeometry(const HttpRequest &req, CountyGeometry::Shape *shape)
+{
+    if (req.param("geometry").isEmpty())
+        return std::nullopt;
+    *shape = CountyGeometry::parse(req.param("geometry"), req.param("geometryType"));
+    if (!shape->isValid())
+        return restError(400, "Unable to complete operation.", {"Invalid geometry"});
+    const int inSR = CountyGeometry::parseWkid(req.param("inSR"));
+    bool ok = true;
+    if (inSR && inSR != StatePlane::Wkid)
+        *shape = CountyGeometry::project(*shape, inSR, StatePlane::Wkid, &ok);
+    if (!ok)
+        return restError(400, "Unable to complete operation.", {"Unknown inSR"});
+    return std::nullopt;
+}
+
 // The feature layers the request names; groups stand for their children.
 QSet<int> expand(const Service &svc, const QList<int> &ids)
 {
@@ -561,17 +579,8 @@ HttpReply Services::query(const HttpRequest &req, const Service &svc, int layerI
             matching.insert(row.value("OBJECTID").toInt());
     }
     CountyGeometry::Shape shape;
-    if (!req.param("geometry").isEmpty()) {
-        shape = CountyGeometry::parse(req.param("geometry"), req.param("geometryType"));
-        if (!shape.isValid())
-            return restError(400, "Unable to complete operation.", {"Invalid geometry"});
-        const int inSR = CountyGeometry::parseWkid(req.param("inSR"));
-        bool ok = true;
-        if (inSR && inSR != StatePlane::Wkid)
-            shape = CountyGeometry::project(shape, inSR, StatePlane::Wkid, &ok);
-        if (!ok)
-            return restError(400, "Unable to complete operation.", {"Unknown inSR"});
-    }
+    if (const auto error = readQueryGeometry(req, &shape))
+        return *error;
     QList<int> objectIds = readIds(req.param("objectIds"));
     const QRectF searchBounds = shape.bounds();
     const QList<Feature> candidates =
@@ -746,17 +755,8 @@ HttpReply Services::imageQuery(const HttpRequest &req, const Service &svc) const
                 oid++, QRectF(QPointF(x, y), QPointF(std::min(x + Side, coverage.right()),
                                                      std::min(y + Side, coverage.bottom()))));
     CountyGeometry::Shape shape;
-    if (!req.param("geometry").isEmpty()) {
-        shape = CountyGeometry::parse(req.param("geometry"), req.param("geometryType"));
-        if (!shape.isValid())
-            return restError(400, "Unable to complete operation.", {"Invalid geometry"});
-        bool ok = true;
-        const int inSR = CountyGeometry::parseWkid(req.param("inSR"));
-        if (inSR && inSR != StatePlane::Wkid)
-            shape = CountyGeometry::project(shape, inSR, StatePlane::Wkid, &ok);
-        if (!ok)
-            return restError(400, "Unable to complete operation.", {"Unknown inSR"});
-    }
+    if (const auto error = readQueryGeometry(req, &shape))
+        return *error;
     QJsonArray features;
     int count = 0;
     for (const auto &[id, rect] : footprints) {
