@@ -57,6 +57,52 @@ QString money(double v)
     return QStringLiteral("$") + QString::number(v, 'f', 2);
 }
 
+// A building's photo, drawn from `key` ("dir/name") and captioned with `name`.
+QByteArray photoJpeg(const QString &key, const QString &name)
+{
+    // Most photos are wider than tall; some are portraits.
+    const std::uint32_t h = hash32(std::uint32_t(qHash(key)), 5);
+    const bool wide = h % 10 < 7;
+    QImage img(wide ? QSize(640, 480) : QSize(480, 640), QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, img.height());
+    sky.setColorAt(0, QColor(120, 170, 230));
+    sky.setColorAt(0.6, QColor(200, 225, 250));
+    sky.setColorAt(0.61, QColor(90, 140, 70));
+    sky.setColorAt(1, QColor(60, 110, 50));
+    p.fillRect(img.rect(), sky);
+    const QColor walls[] = {
+        {230, 220, 200}, {180, 90, 70}, {200, 200, 205}, {240, 240, 230}, {150, 160, 140}};
+    const double w = img.width() * 0.7, ht = img.height() * 0.28;
+    const QRectF house((img.width() - w) / 2, img.height() * 0.62 - ht, w, ht);
+    p.fillRect(house, walls[h % 5]);
+    QPolygonF roof({QPointF(house.left() - 20, house.top()),
+                    QPointF(house.center().x(), house.top() - ht * 0.6),
+                    QPointF(house.right() + 20, house.top())});
+    p.setBrush(QColor(70 + int(h >> 8) % 60, 60, 55));
+    p.setPen(Qt::NoPen);
+    p.drawPolygon(roof);
+    p.fillRect(
+        QRectF(house.center().x() - w * 0.06, house.bottom() - ht * 0.55, w * 0.12, ht * 0.55),
+        QColor(90, 60, 40));
+    for (int k = 0; k < 2; ++k)
+        p.fillRect(QRectF(house.left() + w * (k ? 0.72 : 0.12), house.top() + ht * 0.25, w * 0.16,
+                          ht * 0.3),
+                   QColor(60, 80, 110));
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(18);
+    p.setFont(f);
+    p.drawText(QRectF(0, img.height() - 40, img.width(), 30), Qt::AlignCenter, name);
+    p.end();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", 85);
+    return bytes;
+}
+
 } // namespace
 
 HttpReply Services::streetView(const HttpRequest &req) const
@@ -157,50 +203,8 @@ HttpReply Services::photo(const QString &dir, const QString &name)
     const QString key = dir + '/' + name;
     if (!m_photoPaths.contains(key))
         return HttpReply::notFound();
-    if (const QByteArray *cached = m_documents.object(key))
-        return HttpReply::bytes(*cached, "image/jpeg");
-    // Most photos are wider than tall; some are portraits.
-    const std::uint32_t h = hash32(std::uint32_t(qHash(key)), 5);
-    const bool wide = h % 10 < 7;
-    QImage img(wide ? QSize(640, 480) : QSize(480, 640), QImage::Format_RGB32);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, img.height());
-    sky.setColorAt(0, QColor(120, 170, 230));
-    sky.setColorAt(0.6, QColor(200, 225, 250));
-    sky.setColorAt(0.61, QColor(90, 140, 70));
-    sky.setColorAt(1, QColor(60, 110, 50));
-    p.fillRect(img.rect(), sky);
-    const QColor walls[] = {
-        {230, 220, 200}, {180, 90, 70}, {200, 200, 205}, {240, 240, 230}, {150, 160, 140}};
-    const double w = img.width() * 0.7, ht = img.height() * 0.28;
-    const QRectF house((img.width() - w) / 2, img.height() * 0.62 - ht, w, ht);
-    p.fillRect(house, walls[h % 5]);
-    QPolygonF roof({QPointF(house.left() - 20, house.top()),
-                    QPointF(house.center().x(), house.top() - ht * 0.6),
-                    QPointF(house.right() + 20, house.top())});
-    p.setBrush(QColor(70 + int(h >> 8) % 60, 60, 55));
-    p.setPen(Qt::NoPen);
-    p.drawPolygon(roof);
-    p.fillRect(
-        QRectF(house.center().x() - w * 0.06, house.bottom() - ht * 0.55, w * 0.12, ht * 0.55),
-        QColor(90, 60, 40));
-    for (int k = 0; k < 2; ++k)
-        p.fillRect(QRectF(house.left() + w * (k ? 0.72 : 0.12), house.top() + ht * 0.25, w * 0.16,
-                          ht * 0.3),
-                   QColor(60, 80, 110));
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(18);
-    p.setFont(f);
-    p.drawText(QRectF(0, img.height() - 40, img.width(), 30), Qt::AlignCenter, name);
-    p.end();
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPG", 85);
-    m_documents.insert(key, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
-    return HttpReply::bytes(bytes, "image/jpeg");
+    return HttpReply::bytes(cachedBytes(m_documents, key, [&] { return photoJpeg(key, name); }),
+                            "image/jpeg");
 }
 
 HttpReply Services::deedDocument(const HttpRequest &req)
@@ -212,22 +216,20 @@ HttpReply Services::deedDocument(const HttpRequest &req)
         return HttpReply::html(
             page(QStringLiteral("Document not found"),
                  QStringLiteral("<p>No recorded document %1.</p>").arg(docId.toHtmlEscaped())));
-    const QString key = QStringLiteral("pdf/") + docId;
-    if (const QByteArray *cached = m_documents.object(key))
-        return HttpReply::bytes(*cached, "application/pdf");
-    const bool map = deed->bomDocNum == docId;
-    const County::Account *a = m_county.account(deed->reid);
-    const QByteArray bytes =
-        pdfDocument((map ? QStringLiteral("Recorded map ") : QStringLiteral("Deed ")) + docId,
-                    QStringLiteral("Tarv County Register of Deeds"),
-                    map ? QStringLiteral("RECORDED MAP")
-                        : QStringLiteral("NORTH CAROLINA GENERAL WARRANTY DEED"),
-                    QStringLiteral("Document %1\nBook %2, Page %3, recorded %4\nReal Estate ID "
-                                   "%5\nGrantee: %6\nProperty: %7")
-                        .arg(docId, deed->deedBook, deed->deedPage, deed->deedDate, deed->reid,
-                             a ? a->owner : QString(), a ? a->siteAddress : QString()),
-                    map);
-    m_documents.insert(key, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
+    const QByteArray bytes = cachedBytes(m_documents, QStringLiteral("pdf/") + docId, [&] {
+        const bool map = deed->bomDocNum == docId;
+        const County::Account *a = m_county.account(deed->reid);
+        return pdfDocument(
+            (map ? QStringLiteral("Recorded map ") : QStringLiteral("Deed ")) + docId,
+            QStringLiteral("Tarv County Register of Deeds"),
+            map ? QStringLiteral("RECORDED MAP")
+                : QStringLiteral("NORTH CAROLINA GENERAL WARRANTY DEED"),
+            QStringLiteral("Document %1\nBook %2, Page %3, recorded %4\nReal Estate ID "
+                           "%5\nGrantee: %6\nProperty: %7")
+                .arg(docId, deed->deedBook, deed->deedPage, deed->deedDate, deed->reid,
+                     a ? a->owner : QString(), a ? a->siteAddress : QString()),
+            map);
+    });
     return HttpReply::bytes(bytes, "application/pdf");
 }
 
@@ -236,17 +238,15 @@ HttpReply Services::developmentPlan(const QString &name)
     const auto found = m_planByDocument.constFind(name.toLower());
     if (found == m_planByDocument.cend())
         return HttpReply::notFound();
-    const QString key = QStringLiteral("plan/") + found.key();
-    if (const QByteArray *cached = m_documents.object(key))
-        return HttpReply::bytes(*cached, "application/pdf");
-    const QVariantMap &plan = m_county.serviceFeatures[*found].attributes;
-    const QByteArray bytes =
-        pdfDocument(QStringLiteral("Development plan ") + plan.value("CASE").toString(),
-                    QStringLiteral("Tarv County Planning"), plan.value("PLAN_NAME").toString(),
-                    QStringLiteral("Case %1 (%2)\nStatus: %3")
-                        .arg(plan.value("CASE").toString(), plan.value("CASE_YEAR").toString(),
-                             plan.value("STATUS").toString()),
-                    true);
-    m_documents.insert(key, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
+    const QByteArray bytes = cachedBytes(m_documents, QStringLiteral("plan/") + found.key(), [&] {
+        const QVariantMap &plan = m_county.serviceFeatures[*found].attributes;
+        return pdfDocument(
+            QStringLiteral("Development plan ") + plan.value("CASE").toString(),
+            QStringLiteral("Tarv County Planning"), plan.value("PLAN_NAME").toString(),
+            QStringLiteral("Case %1 (%2)\nStatus: %3")
+                .arg(plan.value("CASE").toString(), plan.value("CASE_YEAR").toString(),
+                     plan.value("STATUS").toString()),
+            true);
+    });
     return HttpReply::bytes(bytes, "application/pdf");
 }

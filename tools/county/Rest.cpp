@@ -410,13 +410,10 @@ HttpReply Services::tile(const Service &svc, const QStringList &rest)
         return HttpReply::notFound();
     const QByteArray format = isAerial(svc.look) ? "JPG" : "PNG";
     const QString key = QStringLiteral("%1/%2/%3/%4").arg(svc.name).arg(level).arg(row).arg(col);
-    if (const QByteArray *cached = m_tiles.object(key))
-        return HttpReply::bytes(*cached, format == "JPG" ? "image/jpeg" : "image/png");
-    const QImage img = m_painter.render(svc.look, extent, QSize(TileSize, TileSize));
-    auto *bytes = new QByteArray(encode(img, format));
-    const HttpReply reply = HttpReply::bytes(*bytes, format == "JPG" ? "image/jpeg" : "image/png");
-    m_tiles.insert(key, bytes, std::max<qsizetype>(1, bytes->size() / 1024));
-    return reply;
+    const QByteArray bytes = cachedBytes(m_tiles, key, [&] {
+        return encode(m_painter.render(svc.look, extent, QSize(TileSize, TileSize)), format);
+    });
+    return HttpReply::bytes(bytes, format == "JPG" ? "image/jpeg" : "image/png");
 }
 
 HttpReply Services::exportMap(const HttpRequest &req, const Service &svc)

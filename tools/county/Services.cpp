@@ -150,6 +150,17 @@ HttpReply Services::streetList(const HttpRequest &req) const
                             "text/html; charset=utf-8");
 }
 
+QByteArray Services::cachedBytes(QCache<QString, QByteArray> &cache, const QString &key,
+                                 const std::function<QByteArray()> &make)
+{
+    if (const QByteArray *cached = cache.object(key))
+        return *cached;
+    const QByteArray bytes = make();
+    // QCache counts cost in ints; kilobytes keep large bounds in range.
+    cache.insert(key, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
+    return bytes;
+}
+
 HttpReply Services::featureSetAmf(const QVariantMap &featureSet) const
 {
     // The map server's AMF reply: one AMF 3 anonymous object shaped as the JSON FeatureSet.

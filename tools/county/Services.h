@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 class Remoting;
@@ -65,6 +66,9 @@ private:
     // `name`: the path after "/DevelopmentPlansReview/".
     HttpReply developmentPlan(const QString &name);
     HttpReply index(const HttpRequest &req) const;
+    // The bytes cached under `key`, else `make()`'s, kept there for the next time.
+    static QByteArray cachedBytes(QCache<QString, QByteArray> &cache, const QString &key,
+                                  const std::function<QByteArray()> &make);
 
     // Features of a layer as (geometry ring or line, attributes by field name).
     struct Feature
