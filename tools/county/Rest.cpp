@@ -607,11 +607,11 @@ HttpReply Services::query(const HttpRequest &req, const Service &svc, int layerI
     if (outSR != StatePlane::Wkid && outSR != StatePlane::GeographicWkid)
         return restError(400, "Unable to complete operation.", {"Unknown outSR"});
     const QString outFieldsParam = req.param("outFields").trimmed();
+    const QStringList wanted = outFieldsParam.split(',', Qt::SkipEmptyParts);
     QList<Field> outFields;
     for (const Field &f : layer->fields) {
         if (f.type == "esriFieldTypeGeometry")
             continue;
-        const QStringList wanted = outFieldsParam.split(',', Qt::SkipEmptyParts);
         bool take = outFieldsParam == "*";
         for (const QString &w : wanted)
             take = take || w.trimmed().compare(f.name, Qt::CaseInsensitive) == 0;
