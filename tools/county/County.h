@@ -121,10 +121,6 @@ struct Data
 
     const Account *account(const QString &reid) const;
     const Parcel *parcel(const QString &pin) const;
-    const Street *street(int id) const
-    {
-        return id >= 0 && id < streets.size() ? &streets[id] : nullptr;
-    }
 };
 
 // Builds the county. `parcels` is clamped to at least 1.

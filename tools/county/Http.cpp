@@ -91,8 +91,3 @@ QByteArray reasonPhrase(int status)
         return "Status";
     }
 }
-
-QString htmlEscape(const QString &text)
-{
-    return text.toHtmlEscaped();
-}

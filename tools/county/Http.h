@@ -39,4 +39,3 @@ struct HttpReply
 };
 
 QByteArray reasonPhrase(int status);
-QString htmlEscape(const QString &text);

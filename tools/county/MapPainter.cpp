@@ -132,15 +132,6 @@ QList<int> MapPainter::parcelsIn(const QRectF &extent) const
     return found;
 }
 
-QList<int> MapPainter::parcelsAt(const QPointF &point) const
-{
-    QList<int> found;
-    for (int i : parcelsIn(QRectF(point, QSizeF(0, 0))))
-        if (m_county.parcels[i].ring.containsPoint(point, Qt::OddEvenFill))
-            found << i;
-    return found;
-}
-
 int MapPainter::streetNear(const QPointF &point, double maxDistance, QPointF *onStreet) const
 {
     int best = -1;

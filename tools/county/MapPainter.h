@@ -18,7 +18,6 @@ public:
                   const QSet<int> &layers = {}) const;
 
     QList<int> parcelsIn(const QRectF &extent) const; // indexes into parcels
-    QList<int> parcelsAt(const QPointF &point) const;
     // The street nearest to a point within maxDistance feet, or -1.
     int streetNear(const QPointF &point, double maxDistance, QPointF *onStreet = nullptr) const;
 

@@ -24,10 +24,6 @@ public:
 
     HttpReply route(const HttpRequest &req);
 
-    const County::Data &county() const { return m_county; }
-    CountyDatabase &database() { return m_db; }
-    const MapPainter &painter() const { return m_painter; }
-
     // The layer configuration file, with every address on `baseUrl`.
     QByteArray configFile(const QString &baseUrl) const;
     // Streets whose FULL_STREET_NAME begins with `text`, in name order, at most MaxStreets.
