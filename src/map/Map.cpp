@@ -146,11 +146,8 @@ Map::Map(QQuickItem *parent) : QQuickItem(parent)
 Map::~Map()
 {
     for (const auto &request : std::as_const(m_exportRequests)) {
-        if (request.reply) {
-            request.reply->disconnect(this);
-            request.reply->abort();
-            request.reply->deleteLater();
-        }
+        if (request.reply)
+            MapRequests::cancel(request.reply, this);
     }
     for (const QPointer<Layer> &layer : std::as_const(m_connected)) {
         if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer.data()))
@@ -225,11 +222,8 @@ void Map::layerRemoved(Layer *layer)
     if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer))
         tiled->releaseTiles(this);
     // Without a cast: the layer may be in its destructor.
-    if (const ExportRequest request = m_exportRequests.take(layer); request.reply) {
-        request.reply->disconnect(this);
-        request.reply->abort();
-        request.reply->deleteLater();
-    }
+    if (const ExportRequest request = m_exportRequests.take(layer); request.reply)
+        MapRequests::cancel(request.reply, this);
     m_exports.remove(layer);
     updateLoaded();
     scheduleUpdate();
@@ -503,11 +497,8 @@ void Map::requestExport(ExportLayer *layer, bool contentChanged)
             return;
     }
     // A newer request replaces the one under way.
-    if (ExportRequest old = m_exportRequests.take(layer); old.reply) {
-        old.reply->disconnect(this);
-        old.reply->abort();
-        old.reply->deleteLater();
-    }
+    if (const ExportRequest old = m_exportRequests.take(layer); old.reply)
+        MapRequests::cancel(old.reply, this);
     const Extent view = extent();
     if (!layer->isVisible() || !layer->isLoaded() || !view.isValid()) {
         refreshUpdating();
