@@ -133,10 +133,8 @@ Map::Map(QQuickItem *parent) : QQuickItem(parent)
 
     m_infoWindow = new InfoWindow(this);
     m_infoWindow->setZ(2);
-    connect(m_infoWindow, &InfoWindow::anchorChanged, this,
-            [this] { m_infoWindow->placeAt(toItemPoint(m_infoWindow->anchor())); });
-    connect(m_infoWindow, &InfoWindow::shownChanged, this,
-            [this] { m_infoWindow->placeAt(toItemPoint(m_infoWindow->anchor())); });
+    connect(m_infoWindow, &InfoWindow::anchorChanged, this, &Map::placeInfoWindow);
+    connect(m_infoWindow, &InfoWindow::shownChanged, this, &Map::placeInfoWindow);
 
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setInterval(150);
@@ -403,11 +401,16 @@ void Map::viewChanged()
 {
     ++m_viewToken;
     emit extentChanged();
-    m_infoWindow->placeAt(toItemPoint(m_infoWindow->anchor()));
+    placeInfoWindow();
     scheduleUpdate();
     if (extent().isValid())
         m_settleTimer.start();
     refreshUpdating();
+}
+
+void Map::placeInfoWindow()
+{
+    m_infoWindow->placeAt(toItemPoint(m_infoWindow->anchor()));
 }
 
 void Map::scheduleUpdate()
@@ -681,6 +684,14 @@ void Map::zoomAround(const QPointF &itemPoint, double newResolution)
             newResolution);
 }
 
+void Map::panBy(const QPointF &itemDelta)
+{
+    // The map moves with the pointer: item y grows downwards, map y upwards.
+    setView(MapPoint(m_center.x() - itemDelta.x() * m_resolution,
+                     m_center.y() + itemDelta.y() * m_resolution),
+            m_resolution);
+}
+
 void Map::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = true;
@@ -698,10 +709,7 @@ void Map::mouseMoveEvent(QMouseEvent *event)
         (pos - m_pressPos).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance())
         m_dragged = true;
     if (m_dragged && m_resolution > 0) {
-        const QPointF delta = pos - m_lastPos;
-        setView(MapPoint(m_center.x() - delta.x() * m_resolution,
-                         m_center.y() + delta.y() * m_resolution),
-                m_resolution);
+        panBy(pos - m_lastPos);
     }
     m_lastPos = pos;
     event->accept();
@@ -765,10 +773,7 @@ void Map::touchEvent(QTouchEvent *event)
             m_lastPos = mid;
         } else if (m_pinching && distance > 0) {
             // Pan with the midpoint, then scale around it.
-            const QPointF delta = mid - m_lastPos;
-            setView(MapPoint(m_center.x() - delta.x() * m_resolution,
-                             m_center.y() + delta.y() * m_resolution),
-                    m_resolution);
+            panBy(mid - m_lastPos);
             zoomAround(mid, m_pinchStartResolution * m_pinchStartDistance / distance);
             m_lastPos = mid;
         }
@@ -794,10 +799,7 @@ void Map::touchEvent(QTouchEvent *event)
                                  QGuiApplication::styleHints()->startDragDistance())
             m_touchMoved = true;
         if (m_touchMoved) {
-            const QPointF delta = pos - m_lastPos;
-            setView(MapPoint(m_center.x() - delta.x() * m_resolution,
-                             m_center.y() + delta.y() * m_resolution),
-                    m_resolution);
+            panBy(pos - m_lastPos);
         }
         m_lastPos = pos;
         break;

@@ -104,6 +104,7 @@ private:
 
     void setView(const MapPoint &center, double resolution);
     void viewChanged();
+    void placeInfoWindow();
     void applyPendingExtent();
     void scheduleUpdate();
     void updateGraphics();
@@ -115,6 +116,7 @@ private:
     double snappedResolution(double resolution) const;
     QList<MapDrawGroup> drawList(const Extent &view) const;
     void zoomAround(const QPointF &itemPoint, double newResolution);
+    void panBy(const QPointF &itemDelta);
 
     QPointer<LayerList> m_layers;
     QList<QPointer<Layer>> m_connected;
