@@ -268,10 +268,15 @@ SpatialReference Map::spatialReference() const
                                               : base->tileInfo().spatialReference;
 }
 
-QList<Lod> Map::lods() const
+TileInfo Map::baseTiling() const
 {
     const TiledMapServiceLayer *base = baseLayer();
-    return base && base->isLoaded() ? base->tileInfo().lods : QList<Lod>();
+    return base && base->isLoaded() ? base->tileInfo() : TileInfo();
+}
+
+QList<Lod> Map::lods() const
+{
+    return baseTiling().lods;
 }
 
 Extent Map::extent() const
@@ -305,22 +310,14 @@ void Map::applyPendingExtent()
 
 double Map::snappedResolution(double resolution) const
 {
-    const QList<Lod> levels = lods();
-    if (levels.isEmpty())
-        return resolution;
-    TileInfo info;
-    info.lods = levels;
-    return levels[info.nearestLodIndex(resolution)].resolution;
+    const TileInfo tiling = baseTiling();
+    const int index = tiling.nearestLodIndex(resolution);
+    return index < 0 ? resolution : tiling.lods[index].resolution;
 }
 
 int Map::level() const
 {
-    const QList<Lod> levels = lods();
-    if (levels.isEmpty() || m_resolution <= 0)
-        return -1;
-    TileInfo info;
-    info.lods = levels;
-    return info.nearestLodIndex(m_resolution);
+    return m_resolution > 0 ? baseTiling().nearestLodIndex(m_resolution) : -1;
 }
 
 void Map::setLevel(int level)

@@ -101,6 +101,8 @@ private:
     void layerRemoved(Layer *layer);
     void updateLoaded();
     TiledMapServiceLayer *baseLayer() const;
+    // The base layer's tiling scheme once loaded, else an empty one.
+    TileInfo baseTiling() const;
 
     void setView(const MapPoint &center, double resolution);
     void viewChanged();
