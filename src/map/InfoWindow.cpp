@@ -60,8 +60,7 @@ InfoWindow::InfoWindow(QQuickItem *parent) : QQuickPaintedItem(parent)
     setFiltersChildMouseEvents(true);
     setCloseButton(new CloseCross(this));
     connect(this, &InfoWindow::lookChanged, this, [this] {
-        relayout();
-        update();
+        relayout(); // repaints the window too
         if (m_closeButton)
             m_closeButton->update();
     });
