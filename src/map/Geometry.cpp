@@ -72,17 +72,6 @@ QString Geometry::esriType() const
     return {};
 }
 
-Geometry::Type Geometry::typeFromEsri(const QString &esriType)
-{
-    if (esriType == QLatin1String("esriGeometryPoint"))
-        return Type::Point;
-    if (esriType == QLatin1String("esriGeometryEnvelope"))
-        return Type::Envelope;
-    if (esriType == QLatin1String("esriGeometryPolygon"))
-        return Type::Polygon;
-    return Type::None;
-}
-
 QJsonObject Geometry::toJson() const
 {
     switch (type()) {

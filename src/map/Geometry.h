@@ -42,7 +42,6 @@ public:
 
     // "esriGeometryPoint", "esriGeometryEnvelope", "esriGeometryPolygon"; empty for none.
     QString esriType() const;
-    static Type typeFromEsri(const QString &esriType);
 
     QJsonObject toJson() const;
     // Reads a point, envelope or polygon by its keys; an object of none of them gives none.

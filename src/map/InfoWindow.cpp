@@ -35,6 +35,22 @@ private:
     InfoWindow *m_window;
 };
 
+// A replaced item that the window held alone goes with it.
+void releaseChild(QQuickItem *item, const QObject *window)
+{
+    item->setParentItem(nullptr);
+    if (item->parent() == window)
+        item->deleteLater();
+}
+
+// An item without an owner is owned by the window.
+void adoptChild(QQuickItem *item, QQuickItem *window)
+{
+    if (!item->parent())
+        item->setParent(window);
+    item->setParentItem(window);
+}
+
 } // namespace
 
 InfoWindow::InfoWindow(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -44,8 +60,7 @@ InfoWindow::InfoWindow(QQuickItem *parent) : QQuickPaintedItem(parent)
     setFiltersChildMouseEvents(true);
     setCloseButton(new CloseCross(this));
     connect(this, &InfoWindow::lookChanged, this, [this] {
-        relayout();
-        update();
+        relayout(); // repaints the window too
         if (m_closeButton)
             m_closeButton->update();
     });
@@ -67,16 +82,11 @@ void InfoWindow::setContent(QQuickItem *content)
         return;
     if (m_content) {
         m_content->disconnect(this);
-        m_content->setParentItem(nullptr);
-        // A replaced content that the window held alone goes with it.
-        if (m_content->parent() == this)
-            m_content->deleteLater();
+        releaseChild(m_content, this);
     }
     m_content = content;
     if (m_content) {
-        if (!m_content->parent())
-            m_content->setParent(this);
-        m_content->setParentItem(this);
+        adoptChild(m_content, this);
         for (auto signal : {&QQuickItem::implicitWidthChanged, &QQuickItem::implicitHeightChanged,
                             &QQuickItem::widthChanged, &QQuickItem::heightChanged})
             connect(m_content, signal, this, &InfoWindow::relayout);
@@ -89,16 +99,11 @@ void InfoWindow::setCloseButton(QQuickItem *button)
 {
     if (m_closeButton == button)
         return;
-    if (m_closeButton) {
-        m_closeButton->setParentItem(nullptr);
-        if (m_closeButton->parent() == this)
-            m_closeButton->deleteLater();
-    }
+    if (m_closeButton)
+        releaseChild(m_closeButton, this);
     m_closeButton = button;
     if (m_closeButton) {
-        if (!m_closeButton->parent())
-            m_closeButton->setParent(this);
-        m_closeButton->setParentItem(this);
+        adoptChild(m_closeButton, this);
         m_closeButton->setZ(1);
     }
     relayout();

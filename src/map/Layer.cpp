@@ -20,11 +20,8 @@ Layer::Layer(const QUrl &url, QNetworkAccessManager *network, QObject *parent)
 Layer::~Layer()
 {
     // Deleted while reading its description: the shared network manager would keep the reply.
-    if (m_loadReply && !m_loadReply->isFinished()) {
-        m_loadReply->disconnect(this);
-        m_loadReply->abort();
-        m_loadReply->deleteLater();
-    }
+    if (m_loadReply && !m_loadReply->isFinished())
+        MapRequests::cancel(m_loadReply, this);
 }
 
 void Layer::setId(const QString &id)

@@ -133,10 +133,8 @@ Map::Map(QQuickItem *parent) : QQuickItem(parent)
 
     m_infoWindow = new InfoWindow(this);
     m_infoWindow->setZ(2);
-    connect(m_infoWindow, &InfoWindow::anchorChanged, this,
-            [this] { m_infoWindow->placeAt(toItemPoint(m_infoWindow->anchor())); });
-    connect(m_infoWindow, &InfoWindow::shownChanged, this,
-            [this] { m_infoWindow->placeAt(toItemPoint(m_infoWindow->anchor())); });
+    connect(m_infoWindow, &InfoWindow::anchorChanged, this, &Map::placeInfoWindow);
+    connect(m_infoWindow, &InfoWindow::shownChanged, this, &Map::placeInfoWindow);
 
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setInterval(150);
@@ -146,11 +144,8 @@ Map::Map(QQuickItem *parent) : QQuickItem(parent)
 Map::~Map()
 {
     for (const auto &request : std::as_const(m_exportRequests)) {
-        if (request.reply) {
-            request.reply->disconnect(this);
-            request.reply->abort();
-            request.reply->deleteLater();
-        }
+        if (request.reply)
+            MapRequests::cancel(request.reply, this);
     }
     for (const QPointer<Layer> &layer : std::as_const(m_connected)) {
         if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer.data()))
@@ -225,11 +220,8 @@ void Map::layerRemoved(Layer *layer)
     if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer))
         tiled->releaseTiles(this);
     // Without a cast: the layer may be in its destructor.
-    if (const ExportRequest request = m_exportRequests.take(layer); request.reply) {
-        request.reply->disconnect(this);
-        request.reply->abort();
-        request.reply->deleteLater();
-    }
+    if (const ExportRequest request = m_exportRequests.take(layer); request.reply)
+        MapRequests::cancel(request.reply, this);
     m_exports.remove(layer);
     updateLoaded();
     scheduleUpdate();
@@ -276,10 +268,15 @@ SpatialReference Map::spatialReference() const
                                               : base->tileInfo().spatialReference;
 }
 
-QList<Lod> Map::lods() const
+TileInfo Map::baseTiling() const
 {
     const TiledMapServiceLayer *base = baseLayer();
-    return base && base->isLoaded() ? base->tileInfo().lods : QList<Lod>();
+    return base && base->isLoaded() ? base->tileInfo() : TileInfo();
+}
+
+QList<Lod> Map::lods() const
+{
+    return baseTiling().lods;
 }
 
 Extent Map::extent() const
@@ -313,22 +310,14 @@ void Map::applyPendingExtent()
 
 double Map::snappedResolution(double resolution) const
 {
-    const QList<Lod> levels = lods();
-    if (levels.isEmpty())
-        return resolution;
-    TileInfo info;
-    info.lods = levels;
-    return levels[info.nearestLodIndex(resolution)].resolution;
+    const TileInfo tiling = baseTiling();
+    const int index = tiling.nearestLodIndex(resolution);
+    return index < 0 ? resolution : tiling.lods[index].resolution;
 }
 
 int Map::level() const
 {
-    const QList<Lod> levels = lods();
-    if (levels.isEmpty() || m_resolution <= 0)
-        return -1;
-    TileInfo info;
-    info.lods = levels;
-    return info.nearestLodIndex(m_resolution);
+    return m_resolution > 0 ? baseTiling().nearestLodIndex(m_resolution) : -1;
 }
 
 void Map::setLevel(int level)
@@ -409,11 +398,16 @@ void Map::viewChanged()
 {
     ++m_viewToken;
     emit extentChanged();
-    m_infoWindow->placeAt(toItemPoint(m_infoWindow->anchor()));
+    placeInfoWindow();
     scheduleUpdate();
     if (extent().isValid())
         m_settleTimer.start();
     refreshUpdating();
+}
+
+void Map::placeInfoWindow()
+{
+    m_infoWindow->placeAt(toItemPoint(m_infoWindow->anchor()));
 }
 
 void Map::scheduleUpdate()
@@ -503,11 +497,8 @@ void Map::requestExport(ExportLayer *layer, bool contentChanged)
             return;
     }
     // A newer request replaces the one under way.
-    if (ExportRequest old = m_exportRequests.take(layer); old.reply) {
-        old.reply->disconnect(this);
-        old.reply->abort();
-        old.reply->deleteLater();
-    }
+    if (const ExportRequest old = m_exportRequests.take(layer); old.reply)
+        MapRequests::cancel(old.reply, this);
     const Extent view = extent();
     if (!layer->isVisible() || !layer->isLoaded() || !view.isValid()) {
         refreshUpdating();
@@ -690,6 +681,14 @@ void Map::zoomAround(const QPointF &itemPoint, double newResolution)
             newResolution);
 }
 
+void Map::panBy(const QPointF &itemDelta)
+{
+    // The map moves with the pointer: item y grows downwards, map y upwards.
+    setView(MapPoint(m_center.x() - itemDelta.x() * m_resolution,
+                     m_center.y() + itemDelta.y() * m_resolution),
+            m_resolution);
+}
+
 void Map::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = true;
@@ -707,10 +706,7 @@ void Map::mouseMoveEvent(QMouseEvent *event)
         (pos - m_pressPos).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance())
         m_dragged = true;
     if (m_dragged && m_resolution > 0) {
-        const QPointF delta = pos - m_lastPos;
-        setView(MapPoint(m_center.x() - delta.x() * m_resolution,
-                         m_center.y() + delta.y() * m_resolution),
-                m_resolution);
+        panBy(pos - m_lastPos);
     }
     m_lastPos = pos;
     event->accept();
@@ -774,10 +770,7 @@ void Map::touchEvent(QTouchEvent *event)
             m_lastPos = mid;
         } else if (m_pinching && distance > 0) {
             // Pan with the midpoint, then scale around it.
-            const QPointF delta = mid - m_lastPos;
-            setView(MapPoint(m_center.x() - delta.x() * m_resolution,
-                             m_center.y() + delta.y() * m_resolution),
-                    m_resolution);
+            panBy(mid - m_lastPos);
             zoomAround(mid, m_pinchStartResolution * m_pinchStartDistance / distance);
             m_lastPos = mid;
         }
@@ -803,10 +796,7 @@ void Map::touchEvent(QTouchEvent *event)
                                  QGuiApplication::styleHints()->startDragDistance())
             m_touchMoved = true;
         if (m_touchMoved) {
-            const QPointF delta = pos - m_lastPos;
-            setView(MapPoint(m_center.x() - delta.x() * m_resolution,
-                             m_center.y() + delta.y() * m_resolution),
-                    m_resolution);
+            panBy(pos - m_lastPos);
         }
         m_lastPos = pos;
         break;

@@ -101,9 +101,12 @@ private:
     void layerRemoved(Layer *layer);
     void updateLoaded();
     TiledMapServiceLayer *baseLayer() const;
+    // The base layer's tiling scheme once loaded, else an empty one.
+    TileInfo baseTiling() const;
 
     void setView(const MapPoint &center, double resolution);
     void viewChanged();
+    void placeInfoWindow();
     void applyPendingExtent();
     void scheduleUpdate();
     void updateGraphics();
@@ -115,6 +118,7 @@ private:
     double snappedResolution(double resolution) const;
     QList<MapDrawGroup> drawList(const Extent &view) const;
     void zoomAround(const QPointF &itemPoint, double newResolution);
+    void panBy(const QPointF &itemDelta);
 
     QPointer<LayerList> m_layers;
     QList<QPointer<Layer>> m_connected;

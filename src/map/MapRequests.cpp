@@ -40,6 +40,13 @@ QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url)
     return network->get(request);
 }
 
+void cancel(QNetworkReply *reply, const QObject *receiver)
+{
+    reply->disconnect(receiver);
+    reply->abort();
+    reply->deleteLater();
+}
+
 std::optional<TaskError> transportError(QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -28,6 +28,8 @@ QUrl appendPath(const QUrl &base, const QString &path);
 // written.
 QUrl withQuery(const QUrl &url, const Parameters &parameters);
 QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url);
+// Stops a transfer without telling receiver and frees the reply.
+void cancel(QNetworkReply *reply, const QObject *receiver);
 
 // The failure of a finished reply at the HTTP or network level, if any.
 std::optional<TaskError> transportError(QNetworkReply *reply);

@@ -1,5 +1,7 @@
 #include "PendingResult.h"
 
+#include "MapRequests.h"
+
 #include <QNetworkReply>
 
 PendingResult::PendingResult(QObject *parent) : QObject(parent) {}
@@ -7,11 +9,8 @@ PendingResult::PendingResult(QObject *parent) : QObject(parent) {}
 PendingResult::~PendingResult()
 {
     // The reply belongs to the network manager, which would keep it, and the transfer, alive.
-    if (m_reply && !m_reply->isFinished()) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    if (m_reply && !m_reply->isFinished())
+        MapRequests::cancel(m_reply, this);
 }
 
 void PendingResult::abort()

@@ -25,11 +25,8 @@ TiledMapServiceLayer::TiledMapServiceLayer(const QUrl &url, QNetworkAccessManage
 TiledMapServiceLayer::~TiledMapServiceLayer()
 {
     for (QNetworkReply *reply : std::as_const(m_inFlight)) {
-        if (reply) {
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
-        }
+        if (reply)
+            MapRequests::cancel(reply, this);
     }
 }
 
@@ -95,9 +92,7 @@ void TiledMapServiceLayer::updateRequests()
         if (it.value() && !wanted.contains(it.key())) {
             QNetworkReply *reply = it.value();
             it = m_inFlight.erase(it);
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
+            MapRequests::cancel(reply, this);
         } else {
             ++it;
         }
