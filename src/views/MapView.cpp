@@ -244,12 +244,7 @@ void MapView::addBaseMap()
     const std::optional<LayerDef> &def = m_config.baseLayer();
     if (!def)
         return;
-    ObservableList *mapLayers = Model::getInstance()->mapLayers();
-    // The layers belong to the run, not to the screen that happened to build them.
-    auto *base = new TiledMapServiceLayer(QUrl(def->url), platform()->network, mapLayers);
-    base->setId(def->id);
-    base->setName(def->name);
-    base->setVisible(def->visible);
+    Layer *base = newLayer(*def);
     m_baseLayer = base;
     connect(base, &Layer::loadedChanged, this, &MapView::baseLoaded);
     appendLayer(base);
@@ -265,50 +260,44 @@ void MapView::baseLoaded()
     addImageLayers();
 }
 
+Layer *MapView::newLayer(const LayerDef &def) const
+{
+    // The layers belong to the run, not to the screen that happened to build them.
+    ObservableList *mapLayers = Model::getInstance()->mapLayers();
+    Layer *layer = nullptr;
+    switch (def.kind) {
+    case LayerDef::Kind::Dynamic: {
+        auto *dynamic = new DynamicMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
+        if (def.visibleLayers)
+            dynamic->setVisibleLayers(*def.visibleLayers);
+        layer = dynamic;
+        break;
+    }
+    case LayerDef::Kind::Tiled:
+        layer = new TiledMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
+        break;
+    case LayerDef::Kind::Image:
+        layer = new ImageServiceLayer(QUrl(def.url), platform()->network, mapLayers);
+        break;
+    }
+    layer->setId(def.id);
+    layer->setName(def.name);
+    layer->setVisible(def.visible);
+    layer->setOpacity(def.opacity);
+    return layer;
+}
+
 void MapView::addImageLayers()
 {
-    ObservableList *mapLayers = Model::getInstance()->mapLayers();
-    for (const LayerDef &def : m_config.imageLayers()) {
-        Layer *layer = nullptr;
-        if (def.kind == LayerDef::Kind::Tiled)
-            layer = new TiledMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
-        else
-            layer = new ImageServiceLayer(QUrl(def.url), platform()->network, mapLayers);
-        layer->setId(def.id);
-        layer->setName(def.name);
-        layer->setVisible(def.visible);
-        appendLayer(layer);
-    }
+    for (const LayerDef &def : m_config.imageLayers())
+        appendLayer(newLayer(def));
     addOpLayers();
 }
 
 void MapView::addOpLayers()
 {
-    ObservableList *mapLayers = Model::getInstance()->mapLayers();
-    for (const LayerDef &def : m_config.operationalLayers()) {
-        Layer *layer = nullptr;
-        switch (def.kind) {
-        case LayerDef::Kind::Dynamic: {
-            auto *dynamic =
-                new DynamicMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
-            if (def.visibleLayers)
-                dynamic->setVisibleLayers(*def.visibleLayers);
-            layer = dynamic;
-            break;
-        }
-        case LayerDef::Kind::Tiled:
-            layer = new TiledMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
-            break;
-        case LayerDef::Kind::Image:
-            layer = new ImageServiceLayer(QUrl(def.url), platform()->network, mapLayers);
-            break;
-        }
-        layer->setId(def.id);
-        layer->setName(def.name);
-        layer->setVisible(def.visible);
-        layer->setOpacity(def.opacity);
-        appendLayer(layer);
-    }
+    for (const LayerDef &def : m_config.operationalLayers())
+        appendLayer(newLayer(def));
     addGLayers();
 }
 

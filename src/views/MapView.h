@@ -94,6 +94,8 @@ protected:
 
 private:
     void clearGpsGraphics();
+    // A layer of the configuration, owned by the run's layer list but not yet in it.
+    Layer *newLayer(const LayerDef &def) const;
     void addBaseMap();
     void baseLoaded();
     void addImageLayers();
