@@ -417,7 +417,7 @@ void MapView::layersBackButton_clickHandler()
 void MapView::executeQuery()
 {
     Query query;
-    query.where = QStringLiteral("PIN_NUM = ") + SearchClauses::quoted(Model::getInstance()->pin());
+    query.where = SearchClauses::pin(Model::getInstance()->pin()).whereClause;
     runParcelQuery(query, false);
 }
 
