@@ -88,6 +88,16 @@ QList<OptionItem> optionItems(const QStringList &labels)
     return items;
 }
 
+// Keeps item the size of its parent item.
+void fillParent(QQuickItem *item)
+{
+    QQuickItem *host = item->parentItem();
+    auto fit = [item, host] { item->setSize(host->size()); };
+    QObject::connect(host, &QQuickItem::widthChanged, item, fit);
+    QObject::connect(host, &QQuickItem::heightChanged, item, fit);
+    fit();
+}
+
 } // namespace
 
 MapView::MapView(QQuickItem *parent)
@@ -181,12 +191,8 @@ void MapView::placeMap()
 {
     QQuickItem *area =
         content() ? content()->findChild<QQuickItem *>(QStringLiteral("mapArea")) : nullptr;
-    QQuickItem *host = area ? area : this;
-    m_map->setParentItem(host);
-    auto fit = [this, host] { m_map->setSize(host->size()); };
-    connect(host, &QQuickItem::widthChanged, m_map, fit);
-    connect(host, &QQuickItem::heightChanged, m_map, fit);
-    fit();
+    m_map->setParentItem(area ? area : this);
+    fillParent(m_map);
 }
 
 void MapView::setUpPanels()
@@ -209,10 +215,7 @@ void MapView::setUpPanels()
     hold(m_layersCallout, layersPanel);
     QQuickItem *area = layersPanel->findChild<QQuickItem *>(QStringLiteral("layersNavArea"));
     m_layersVn = new ViewNavigator(area ? area : layersPanel);
-    auto fit = [this, host = m_layersVn->parentItem()] { m_layersVn->setSize(host->size()); };
-    connect(m_layersVn->parentItem(), &QQuickItem::widthChanged, m_layersVn, fit);
-    connect(m_layersVn->parentItem(), &QQuickItem::heightChanged, m_layersVn, fit);
-    fit();
+    fillParent(m_layersVn);
     m_layersVn->setContext(context());
     m_layersVn->setFirstView(QStringLiteral("LayersView"));
 }
