@@ -16,11 +16,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class GeolocationSource;
-class Graphic;
 class Layer;
 class Map;
-
-class ObservableList;
 class Timer;
 struct GeoFix;
 
