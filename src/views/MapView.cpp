@@ -88,6 +88,16 @@ QList<OptionItem> optionItems(const QStringList &labels)
     return items;
 }
 
+// Keeps item the size of its parent item.
+void fillParent(QQuickItem *item)
+{
+    QQuickItem *host = item->parentItem();
+    auto fit = [item, host] { item->setSize(host->size()); };
+    QObject::connect(host, &QQuickItem::widthChanged, item, fit);
+    QObject::connect(host, &QQuickItem::heightChanged, item, fit);
+    fit();
+}
+
 } // namespace
 
 MapView::MapView(QQuickItem *parent)
@@ -181,12 +191,8 @@ void MapView::placeMap()
 {
     QQuickItem *area =
         content() ? content()->findChild<QQuickItem *>(QStringLiteral("mapArea")) : nullptr;
-    QQuickItem *host = area ? area : this;
-    m_map->setParentItem(host);
-    auto fit = [this, host] { m_map->setSize(host->size()); };
-    connect(host, &QQuickItem::widthChanged, m_map, fit);
-    connect(host, &QQuickItem::heightChanged, m_map, fit);
-    fit();
+    m_map->setParentItem(area ? area : this);
+    fillParent(m_map);
 }
 
 void MapView::setUpPanels()
@@ -209,10 +215,7 @@ void MapView::setUpPanels()
     hold(m_layersCallout, layersPanel);
     QQuickItem *area = layersPanel->findChild<QQuickItem *>(QStringLiteral("layersNavArea"));
     m_layersVn = new ViewNavigator(area ? area : layersPanel);
-    auto fit = [this, host = m_layersVn->parentItem()] { m_layersVn->setSize(host->size()); };
-    connect(m_layersVn->parentItem(), &QQuickItem::widthChanged, m_layersVn, fit);
-    connect(m_layersVn->parentItem(), &QQuickItem::heightChanged, m_layersVn, fit);
-    fit();
+    fillParent(m_layersVn);
     m_layersVn->setContext(context());
     m_layersVn->setFirstView(QStringLiteral("LayersView"));
 }
@@ -244,12 +247,7 @@ void MapView::addBaseMap()
     const std::optional<LayerDef> &def = m_config.baseLayer();
     if (!def)
         return;
-    ObservableList *mapLayers = Model::getInstance()->mapLayers();
-    // The layers belong to the run, not to the screen that happened to build them.
-    auto *base = new TiledMapServiceLayer(QUrl(def->url), platform()->network, mapLayers);
-    base->setId(def->id);
-    base->setName(def->name);
-    base->setVisible(def->visible);
+    Layer *base = newLayer(*def);
     m_baseLayer = base;
     connect(base, &Layer::loadedChanged, this, &MapView::baseLoaded);
     appendLayer(base);
@@ -265,50 +263,44 @@ void MapView::baseLoaded()
     addImageLayers();
 }
 
+Layer *MapView::newLayer(const LayerDef &def) const
+{
+    // The layers belong to the run, not to the screen that happened to build them.
+    ObservableList *mapLayers = Model::getInstance()->mapLayers();
+    Layer *layer = nullptr;
+    switch (def.kind) {
+    case LayerDef::Kind::Dynamic: {
+        auto *dynamic = new DynamicMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
+        if (def.visibleLayers)
+            dynamic->setVisibleLayers(*def.visibleLayers);
+        layer = dynamic;
+        break;
+    }
+    case LayerDef::Kind::Tiled:
+        layer = new TiledMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
+        break;
+    case LayerDef::Kind::Image:
+        layer = new ImageServiceLayer(QUrl(def.url), platform()->network, mapLayers);
+        break;
+    }
+    layer->setId(def.id);
+    layer->setName(def.name);
+    layer->setVisible(def.visible);
+    layer->setOpacity(def.opacity);
+    return layer;
+}
+
 void MapView::addImageLayers()
 {
-    ObservableList *mapLayers = Model::getInstance()->mapLayers();
-    for (const LayerDef &def : m_config.imageLayers()) {
-        Layer *layer = nullptr;
-        if (def.kind == LayerDef::Kind::Tiled)
-            layer = new TiledMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
-        else
-            layer = new ImageServiceLayer(QUrl(def.url), platform()->network, mapLayers);
-        layer->setId(def.id);
-        layer->setName(def.name);
-        layer->setVisible(def.visible);
-        appendLayer(layer);
-    }
+    for (const LayerDef &def : m_config.imageLayers())
+        appendLayer(newLayer(def));
     addOpLayers();
 }
 
 void MapView::addOpLayers()
 {
-    ObservableList *mapLayers = Model::getInstance()->mapLayers();
-    for (const LayerDef &def : m_config.operationalLayers()) {
-        Layer *layer = nullptr;
-        switch (def.kind) {
-        case LayerDef::Kind::Dynamic: {
-            auto *dynamic =
-                new DynamicMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
-            if (def.visibleLayers)
-                dynamic->setVisibleLayers(*def.visibleLayers);
-            layer = dynamic;
-            break;
-        }
-        case LayerDef::Kind::Tiled:
-            layer = new TiledMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
-            break;
-        case LayerDef::Kind::Image:
-            layer = new ImageServiceLayer(QUrl(def.url), platform()->network, mapLayers);
-            break;
-        }
-        layer->setId(def.id);
-        layer->setName(def.name);
-        layer->setVisible(def.visible);
-        layer->setOpacity(def.opacity);
-        appendLayer(layer);
-    }
+    for (const LayerDef &def : m_config.operationalLayers())
+        appendLayer(newLayer(def));
     addGLayers();
 }
 
@@ -428,7 +420,7 @@ void MapView::layersBackButton_clickHandler()
 void MapView::executeQuery()
 {
     Query query;
-    query.where = QStringLiteral("PIN_NUM = ") + SearchClauses::quoted(Model::getInstance()->pin());
+    query.where = SearchClauses::pin(Model::getInstance()->pin()).whereClause;
     runParcelQuery(query, false);
 }
 

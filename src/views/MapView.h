@@ -16,11 +16,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class GeolocationSource;
-class Graphic;
 class Layer;
 class Map;
-
-class ObservableList;
 class Timer;
 struct GeoFix;
 
@@ -94,6 +91,8 @@ protected:
 
 private:
     void clearGpsGraphics();
+    // A layer of the configuration, owned by the run's layer list but not yet in it.
+    Layer *newLayer(const LayerDef &def) const;
     void addBaseMap();
     void baseLoaded();
     void addImageLayers();

@@ -116,8 +116,7 @@ void PropertyInfoView::viewActivateHandler(bool returnedByPop)
         m_optionsArray = items;
         emit optionsArrayChanged();
     }
-    if (m_actionBarWidth > width())
-        setOptions(true);
+    view1_resizeHandler();
     if (!m_actionBarContentVisible) {
         m_actionBarContentVisible = true;
         emit actionBarContentVisibleChanged();

@@ -77,12 +77,10 @@ void ResultsView::activated(bool returnedByPop)
         return;
     if (!returnedByPop && handOver().isEmpty()) {
         getRealEstateDetails(m_accounts->account(0)->reid().value_or(QString()));
-    } else if (handOver().value(QStringLiteral("pop")).toBool() && isPhone()) {
+    } else if (handOver().value(QStringLiteral("pop")).toBool()) {
         // From a single result the details screen's back leads straight to where the search
         // was started.
-        navigator()->pushView(model->lastSearchClick() ? QStringLiteral("MapView")
-                                                       : QStringLiteral("SearchView"),
-                              {}, ViewNavigator::SlideRight);
+        goBack();
     }
 }
 
