@@ -420,7 +420,7 @@ void MapView::layersBackButton_clickHandler()
 void MapView::executeQuery()
 {
     Query query;
-    query.where = SearchClauses::pin(Model::getInstance()->pin()).whereClause;
+    query.where = QStringLiteral("PIN_NUM = ") + SearchClauses::quoted(Model::getInstance()->pin());
     runParcelQuery(query, false);
 }
 
