@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QQuickWindow>
@@ -117,8 +118,11 @@ std::unique_ptr<Scene> theScene;
 
 Scene &scene()
 {
-    if (!theScene)
+    if (!theScene) {
         theScene = std::make_unique<Scene>();
+        // The scene's window and server must go before the application does.
+        qAddPostRoutine([] { theScene.reset(); });
+    }
     return *theScene;
 }
 
