@@ -22,7 +22,8 @@ void ViewContext::setDeviceState(const QString &state)
 
 QUrl ViewContext::contentUrl(const QString &className) const
 {
-    return m_contentBase.resolved(QUrl(className + QStringLiteral(".qml")));
+    // Looks are named apart from their classes, so that QML tooling sees one type per name.
+    return m_contentBase.resolved(QUrl(className + QStringLiteral("Look.qml")));
 }
 
 QQuickItem *ViewContext::createItem(QQmlEngine *engine, const QUrl &url, QQuickItem *parent,

@@ -178,7 +178,7 @@ void TestSearchLooks::taxPage()
         h.start();
         Model::getInstance()->setReid("0012 345");
         auto *info = h.app->vn()->pushView<PropertyInfoView>();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PdfView.qml"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PdfViewLook.qml"));
         info->taxButton_clickHandler();
         View *pdf = h.app->vn()->activeView();
         QCOMPARE(pdf->className(), "PdfView");
@@ -192,7 +192,7 @@ void TestSearchLooks::taxPage()
         h.start();
         Model::getInstance()->setReid("0012 345");
         auto *info = h.app->leftNav()->pushView<PropertyInfoView>();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("WebView.qml"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("WebViewLook.qml"));
         info->taxButton_clickHandler();
         ViewNavigator *right = h.app->rightNav();
         QCOMPARE(right->length(), 2);

@@ -69,13 +69,13 @@ void tst_QmlLoad::everyFileInEveryState()
     h.start(); // TalvoMobile.qml, the first screens and the search drop-down
     Model::getInstance()->setAppState(state);
     const QStringList files = moduleFiles();
-    QVERIFY(files.contains("SearchView"));
+    QVERIFY(files.contains("SearchViewLook"));
     ViewNavigator nav(h.app.get());
     nav.setContext(h.app->context());
     nav.setSize(h.app->size());
     for (const QString &name : files) {
-        if (ViewRegistry::contains(name)) {
-            View *view = nav.pushView(name);
+        if (name.endsWith("Look") && ViewRegistry::contains(name.chopped(4))) {
+            View *view = nav.pushView(name.chopped(4));
             QVERIFY2(view && view->content(), qPrintable(name));
             QCOMPARE(view->deviceState(), state);
             continue;
