@@ -36,25 +36,25 @@ Item {
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         color: "black"
     }
-    Row {
+    // Side by side, "View Deed" first; a button that is not shown leaves no gap.
+    ButtonSkin {
+        id: deedButton
         x: row.leftPadding
         y: label.y + label.height + row.verticalGap
-        spacing: 10
-        ButtonSkin {
-            id: deedButton
-            text: "View\nDeed"
-            width: 70
-            height: 60
-            visible: row.deedDocNum !== ""
-            onClicked: row.deedClicked()
-        }
-        ButtonSkin {
-            id: mapButton
-            text: "View\nMap"
-            width: 70
-            height: 60
-            visible: row.bomDocNum !== ""
-            onClicked: row.mapClicked()
-        }
+        text: "View\nDeed"
+        width: 70
+        height: 60
+        visible: row.deedDocNum !== ""
+        onClicked: row.deedClicked()
+    }
+    ButtonSkin {
+        id: mapButton
+        x: deedButton.visible ? deedButton.x + deedButton.width + 10 : row.leftPadding
+        y: deedButton.y
+        text: "View\nMap"
+        width: 70
+        height: 60
+        visible: row.bomDocNum !== ""
+        onClicked: row.mapClicked()
     }
 }

@@ -20,7 +20,6 @@ Rectangle {
         id: list
         anchors.fill: parent
         clip: true
-        spacing: 6
         currentIndex: -1
         orientation: root.view.horizontal ? ListView.Horizontal : ListView.Vertical
         model: root.view.photos
@@ -32,12 +31,17 @@ Rectangle {
             required property bool placeholder
             required property string status
             required property var picture
-            // The 1 by 1 placeholder row stays out of sight.
+            // The 1 by 1 placeholder row stays out of sight. Each photo row ends in the gap
+            // to the next, so that none opens the list.
             visible: !placeholder
-            width: placeholder ? 1 : list.horizontal ? Math.round(list.height * 4 / 3) : list.width
-            height: placeholder ? 1 : list.horizontal ? list.height : Math.round(list.width * 3 / 4)
+            width: placeholder ? 1 : list.horizontal ? Math.round(list.height * 4 / 3) + list.gap
+                                                     : list.width
+            height: placeholder ? 1 : list.horizontal ? list.height
+                                                      : Math.round(list.width * 3 / 4) + list.gap
             PhotoIconRenderer {
                 anchors.fill: parent
+                anchors.rightMargin: list.horizontal ? list.gap : 0
+                anchors.bottomMargin: list.horizontal ? 0 : list.gap
                 icon: rowItem.icon
                 label: rowItem.label
                 message: rowItem.message
@@ -46,5 +50,6 @@ Rectangle {
             }
         }
         readonly property bool horizontal: orientation === ListView.Horizontal
+        readonly property real gap: 6
     }
 }
