@@ -2,10 +2,9 @@
 // buttons, where a document opens, the photo list's direction, its pictures loading over the
 // network one by one, the address lists, and the way back. End to end from a details screen
 // against the local county services; with TALVO_SNAPSHOT_DIR set, a picture of each screen.
-#include "AppHarness.h"
 #include "BrisvelAddress.h"
 #include "BrisvelAddressView.h"
-#include "CountyServer.h"
+#include "CountyScreens.h"
 #include "Deed.h"
 #include "DeedListModel.h"
 #include "DeedView.h"
@@ -63,17 +62,6 @@ void setPhotos(const QVariantList &items)
     model->setPhotos(new ObservableList(items, model));
 }
 
-// The navigator of the account screens: the left pane on tablets, the stack on phones.
-ViewNavigator *accountNav(AppHarness &h)
-{
-    return h.app->vn() ? h.app->vn() : h.app->leftNav();
-}
-
-template <class T> T *active(ViewNavigator *nav)
-{
-    return nav ? qobject_cast<T *>(nav->activeView()) : nullptr;
-}
-
 QQuickItem *listOf(View *view)
 {
     const auto items = view->content()->findChildren<QQuickItem *>();
@@ -126,7 +114,7 @@ void tap(AppHarness &h, QQuickItem *item, QPointF at = {-1, -1})
 
 } // namespace
 
-class TestDeedScreens : public QObject
+class TestDeedScreens : public QObject, CountyScreens
 {
     Q_OBJECT
 private slots:
@@ -150,64 +138,22 @@ private slots:
     void endToEnd();
 
 private:
-    std::unique_ptr<AppHarness> harness(const QString &device);
     QString photoUrl(const County::Photo &p) const;
-    PropertyInfoView *openDetails(AppHarness &h, const County::Account &a);
-    const County::Account &accountWith(const std::function<bool(const County::Account &)> &test);
-
-    std::unique_ptr<CountyServer> m_county;
 };
 
 void TestDeedScreens::initTestCase()
 {
-    m_county = std::make_unique<CountyServer>(CountyServer::Options{.parcels = 600});
-    QVERIFY(m_county->listen() != 0);
+    startCounty();
 }
 
 void TestDeedScreens::init()
 {
-    m_county->clearFaults();
-    m_county->clearRequests();
-    QTest::failOnWarning(QRegularExpression(".*"));
-}
-
-std::unique_ptr<AppHarness> TestDeedScreens::harness(const QString &device)
-{
-    auto h = std::make_unique<AppHarness>(AppHarness::device(device),
-                                          Settings::forBase(m_county->baseUrl()));
-    h->start();
-    return h;
+    resetCounty();
 }
 
 QString TestDeedScreens::photoUrl(const County::Photo &p) const
 {
     return m_county->baseUrl().toString() + kPhotoDir + p.imageDir + "/" + p.imageName;
-}
-
-const County::Account &
-TestDeedScreens::accountWith(const std::function<bool(const County::Account &)> &test)
-{
-    for (const County::Account &a : m_county->county().accounts) {
-        if (test(a))
-            return a;
-    }
-    qFatal("no such account in the county");
-}
-
-// The details screen of an account, opened as the result list opens it.
-PropertyInfoView *TestDeedScreens::openDetails(AppHarness &h, const County::Account &a)
-{
-    ViewNavigator *nav = accountNav(h);
-    auto *results = active<ResultsView>(nav);
-    if (!results || h.app->vn())
-        results = nav->pushView<ResultsView>({{"pop", false}});
-    results->getRealEstateDetails(a.reid);
-    PropertyInfoView *info = nullptr;
-    [&] {
-        QTRY_VERIFY((info = active<PropertyInfoView>(accountNav(h))));
-        QTRY_VERIFY(!Model::getInstance()->busyVisible());
-    }();
-    return info;
 }
 
 // ---- deeds
