@@ -1,13 +1,76 @@
 #include "DeedView.h"
 
+#include "Deed.h"
+#include "DeedListModel.h"
+#include "MapRequests.h"
+#include "Model.h"
+#include "Platform.h"
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
+#include "WebPageOpener.h"
 
 TALVO_REGISTER_VIEW(DeedView)
 
-void DeedView::goBack()
+DeedView::DeedView(QQuickItem *parent) : View(parent), m_deeds(new DeedListModel(this)) {}
+
+QAbstractListModel *DeedView::deeds() const
 {
-    // Back opens the details screen again, without a record: it shows the rows it had.
-    if (navigator())
-        navigator()->pushView(QStringLiteral("PropertyInfoView"), {}, ViewNavigator::SlideRight);
+    return m_deeds;
+}
+
+void DeedView::created()
+{
+    setTitle(QStringLiteral("Deeds"));
+    connect(Model::getInstance(), &Model::deedsChanged, this, &DeedView::followDeeds);
+    followDeeds();
+}
+
+void DeedView::followDeeds()
+{
+    ObservableList *list = Model::getInstance()->deeds();
+    m_deeds->setDeeds(list ? list->values<std::shared_ptr<Deed>>()
+                           : QList<std::shared_ptr<Deed>>());
+}
+
+QUrl DeedView::documentAddress(const QUrl &countyWeb, const QString &docNum)
+{
+    // The number comes from the server: it is encoded where it enters the query.
+    return MapRequests::withQuery(
+        MapRequests::appendPath(countyWeb, QStringLiteral("tarnivel/pdfview.aspx")),
+        {{QStringLiteral("RecordDate"), QString()}, {QStringLiteral("docid"), docNum}});
+}
+
+void DeedView::deedButton_clickHandler(int row)
+{
+    if (const std::shared_ptr<Deed> d = m_deeds->deed(row))
+        openDocument(d->deedDocNum().value_or(QString()));
+}
+
+void DeedView::mapButton_clickHandler(int row)
+{
+    if (const std::shared_ptr<Deed> d = m_deeds->deed(row))
+        openDocument(d->bomDocNum().value_or(QString()));
+}
+
+void DeedView::openDocument(const QString &docNum)
+{
+    // A second quick tap reaches a screen that the first one already covered.
+    if (docNum.isEmpty() || !isActive())
+        return;
+    const QUrl url = documentAddress(platform()->settings.countyWeb, docNum);
+    if (Model::getInstance()->os() == QLatin1String("ANDROID")) {
+        platform()->browser->openUrl(url);
+        return;
+    }
+    WebPageOpener::open(this, {url.toString(QUrl::FullyEncoded), QStringLiteral("Deed"),
+                               QStringLiteral("Deeds"), false});
+}
+
+void DeedView::backToDetails(View *from)
+{
+    Model *model = Model::getInstance();
+    ViewNavigator *nav =
+        model->tablet() == QLatin1String("TABLET") ? model->leftNav() : from->navigator();
+    if (nav)
+        nav->pushView(QStringLiteral("PropertyInfoView"), {}, ViewNavigator::SlideRight);
 }

@@ -1,23 +1,51 @@
 import QtQuick
 import Talvo
 
-// Placeholder look: the screen's title and a way back.
+// The deeds screen's look: one row per deed of the account; rows take no selection, only
+// their buttons react.
 Rectangle {
     id: root
     required property DeedView view
     color: "#e9edf1"
 
     property Item navigationContent: ButtonSkin {
-        objectName: "back"
         text: "Info"
-        implicitWidth: 80
+        icon: "back"
+        implicitWidth: 110
         onClicked: root.view.goBack()
     }
 
-    Text {
-        anchors.centerIn: parent
-        text: root.view.title
-        color: "#55606b"
-        font.pixelSize: 18
+    ListView {
+        anchors.fill: parent
+        clip: true
+        reuseItems: true
+        currentIndex: -1
+        keyNavigationEnabled: false
+        model: root.view.deeds
+        delegate: Rectangle {
+            id: rowItem
+            required property int index
+            required property string deedText
+            required property string deedDocNum
+            required property string bomDocNum
+            width: ListView.view.width
+            height: renderer.implicitHeight
+            color: "white"
+            DeedRenderer {
+                id: renderer
+                width: parent.width
+                deedText: rowItem.deedText
+                deedDocNum: rowItem.deedDocNum
+                bomDocNum: rowItem.bomDocNum
+                font.pixelSize: 15
+                onDeedClicked: root.view.deedButton_clickHandler(rowItem.index)
+                onMapClicked: root.view.mapButton_clickHandler(rowItem.index)
+            }
+            Rectangle {
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: 1
+                color: "#d0d7de"
+            }
+        }
     }
 }

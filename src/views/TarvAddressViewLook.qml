@@ -1,23 +1,21 @@
 import QtQuick
 import Talvo
 
-// Placeholder look: the screen's title and a way back.
+// The county's addresses of the account, one row each.
 Rectangle {
     id: root
     required property TarvAddressView view
     color: "#e9edf1"
 
     property Item navigationContent: ButtonSkin {
-        objectName: "back"
         text: "Info"
-        implicitWidth: 80
+        icon: "back"
+        implicitWidth: 110
         onClicked: root.view.goBack()
     }
 
-    Text {
-        anchors.centerIn: parent
-        text: root.view.title
-        color: "#55606b"
-        font.pixelSize: 18
+    AddressList {
+        anchors.fill: parent
+        rows: root.view.rows
     }
 }

@@ -2,10 +2,9 @@
 // against the local county services: searches and their replies, completion, activation,
 // the details rows, the width rule and the actions. With TALVO_SNAPSHOT_DIR set, a picture of
 // each screen on each device.
-#include "AppHarness.h"
 #include "Callout.h"
 #include "CountyGps.h"
-#include "CountyServer.h"
+#include "CountyScreens.h"
 #include "Graphic.h"
 #include "Map.h"
 #include "MapView.h"
@@ -54,20 +53,9 @@ QStringList rowLabels()
     return labels;
 }
 
-// The navigator the account screens use: the left pane on tablets, the stack on phones.
-ViewNavigator *accountNav(AppHarness &h)
-{
-    return h.app->vn() ? h.app->vn() : h.app->leftNav();
-}
-
-template <class T> T *active(ViewNavigator *nav)
-{
-    return nav ? qobject_cast<T *>(nav->activeView()) : nullptr;
-}
-
 } // namespace
 
-class TestSearchScreens : public QObject
+class TestSearchScreens : public QObject, CountyScreens
 {
     Q_OBJECT
 private slots:
@@ -94,33 +82,17 @@ private slots:
     void detailsBack();
 
 private:
-    std::unique_ptr<AppHarness> harness(const QString &device);
     void loadMap(AppHarness &h);
-    PropertyInfoView *openDetails(AppHarness &h, const County::Account &a);
-    const County::Account &accountWith(const std::function<bool(const County::Account &)> &test);
-
-    std::unique_ptr<CountyServer> m_county;
 };
 
 void TestSearchScreens::initTestCase()
 {
-    m_county = std::make_unique<CountyServer>(CountyServer::Options{.parcels = 600});
-    QVERIFY(m_county->listen() != 0);
+    startCounty();
 }
 
 void TestSearchScreens::init()
 {
-    m_county->clearFaults();
-    m_county->clearRequests();
-    QTest::failOnWarning(QRegularExpression(".*"));
-}
-
-std::unique_ptr<AppHarness> TestSearchScreens::harness(const QString &device)
-{
-    auto h = std::make_unique<AppHarness>(AppHarness::device(device),
-                                          Settings::forBase(m_county->baseUrl()));
-    h->start();
-    return h;
+    resetCounty();
 }
 
 // The network comes up: the layer configuration arrives and the map builds its layers.
@@ -128,30 +100,6 @@ void TestSearchScreens::loadMap(AppHarness &h)
 {
     h.platform.fakeProbes->latest()->report(true);
     QTRY_VERIFY_WITH_TIMEOUT(Model::getInstance()->propGl(), 10000);
-}
-
-const County::Account &
-TestSearchScreens::accountWith(const std::function<bool(const County::Account &)> &test)
-{
-    for (const County::Account &a : m_county->county().accounts) {
-        if (test(a))
-            return a;
-    }
-    qFatal("no such account in the county");
-}
-
-// The details screen of an account, opened as the result list opens it.
-PropertyInfoView *TestSearchScreens::openDetails(AppHarness &h, const County::Account &a)
-{
-    // Hand-over data keeps the list from fetching a single result by itself.
-    ViewNavigator *nav = accountNav(h);
-    auto *results = active<ResultsView>(nav);
-    if (!results || h.app->vn())
-        results = nav->pushView<ResultsView>({{"pop", false}});
-    results->getRealEstateDetails(a.reid);
-    PropertyInfoView *info = nullptr;
-    [&] { QTRY_VERIFY((info = active<PropertyInfoView>(accountNav(h)))); }();
-    return info;
 }
 
 // ---- end to end: typing, completion, search, pick, details
