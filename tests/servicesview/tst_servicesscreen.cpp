@@ -481,6 +481,7 @@ void TestServicesScreen::tabletReusesTheWebPage()
     View *web = right->pushView(
         "WebView", {{"url", "http://h/tax"}, {"title", "Tax Info"}, {"navigate", true}});
     QVERIFY(web);
+    h->platform.fakeScheduler->runFrame();
     const int length = right->length();
     auto *view = qobject_cast<ServicesView *>(h->app->leftNav()->pushView("ServicesView"));
     view->openLink("http://h/plan.pdf");
