@@ -55,7 +55,7 @@ Pending<QList<Geometry>> *GeometryService::project(const QList<Geometry> &geomet
                                 {"f", "json"}});
     MapRequests::sendJson<QList<Geometry>>(
         pending, m_network, url,
-        [outSR](const QJsonObject &json) { return geometriesOf(json, outSR); });
+        [outSR](const QJsonObject &json) { return geometriesOf(json, outSR); }, m_transferTimeout);
     return pending;
 }
 
@@ -84,6 +84,6 @@ Pending<QList<Geometry>> *GeometryService::buffer(const BufferParameters &parame
         MapRequests::withQuery(MapRequests::appendPath(m_url, QStringLiteral("buffer")), query);
     MapRequests::sendJson<QList<Geometry>>(
         pending, m_network, url,
-        [outSR](const QJsonObject &json) { return geometriesOf(json, outSR); });
+        [outSR](const QJsonObject &json) { return geometriesOf(json, outSR); }, m_transferTimeout);
     return pending;
 }

@@ -31,6 +31,8 @@ public:
     GeometryService(const QUrl &url, QNetworkAccessManager *network, QObject *parent = nullptr);
 
     QUrl url() const { return m_url; }
+    // A request that has not finished after ms fails; 0: no limit but the network's own.
+    void setTransferTimeout(int ms) { m_transferTimeout = ms; }
     // The geometries (all of one type) in outSR; the input reference comes from the first.
     Pending<QList<Geometry>> *project(const QList<Geometry> &geometries, SpatialReference outSR);
     Pending<QList<Geometry>> *buffer(const BufferParameters &parameters);
@@ -41,4 +43,5 @@ public:
 private:
     QUrl m_url;
     QNetworkAccessManager *m_network;
+    int m_transferTimeout = 0;
 };

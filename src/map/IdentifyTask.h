@@ -18,9 +18,12 @@ public:
     IdentifyTask(const QUrl &serviceUrl, QNetworkAccessManager *network, QObject *parent = nullptr);
 
     QUrl url() const { return m_url; }
+    // A request that has not finished after ms fails; 0: no limit but the network's own.
+    void setTransferTimeout(int ms) { m_transferTimeout = ms; }
     Pending<QList<IdentifyResult>> *execute(const IdentifyParameters &parameters);
 
 private:
     QUrl m_url;
     QNetworkAccessManager *m_network;
+    int m_transferTimeout = 0;
 };

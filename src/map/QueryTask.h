@@ -18,10 +18,13 @@ public:
     QueryTask(const QUrl &layerUrl, QNetworkAccessManager *network, QObject *parent = nullptr);
 
     QUrl url() const { return m_url; }
+    // A request that has not finished after ms fails; 0: no limit but the network's own.
+    void setTransferTimeout(int ms) { m_transferTimeout = ms; }
     Pending<FeatureSet> *execute(const Query &query);
     Pending<int> *executeForCount(const Query &query);
 
 private:
     QUrl m_url;
     QNetworkAccessManager *m_network;
+    int m_transferTimeout = 0;
 };

@@ -1,23 +1,42 @@
 import QtQuick
 import Talvo
+import Talvo.Model
 
-// Placeholder look: the screen's title and a way back.
+// The services screen's look: the rows of Model.services, a back button to the details.
 Rectangle {
     id: root
     required property ServicesView view
-    color: "#e9edf1"
+    color: "white"
 
     property Item navigationContent: ButtonSkin {
-        objectName: "back"
         text: "Info"
-        implicitWidth: 80
+        icon: "back"
+        implicitWidth: 110
         onClicked: root.view.goBack()
     }
 
-    Text {
-        anchors.centerIn: parent
-        text: root.view.title
-        color: "#55606b"
-        font.pixelSize: 18
+    ListView {
+        anchors.fill: parent
+        clip: true
+        model: Model.services
+        delegate: Item {
+            id: rowItem
+            required property var modelData
+            width: ListView.view.width
+            height: renderer.implicitHeight
+            ServiceRendererNew {
+                id: renderer
+                width: parent.width
+                service: rowItem.modelData
+                font.pixelSize: 15
+                onLinkClicked: (url) => root.view.openLink(url)
+            }
+            Rectangle {
+                visible: !renderer.isHeader
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: 1
+                color: "#d0d7de"
+            }
+        }
     }
 }

@@ -738,6 +738,7 @@ void TestSearchScreens::detailsActions()
     info->servicesButton_clickHandler();
     QCOMPARE(nav->activeView()->className(), "ServicesView");
     nav->popView();
+    QTRY_VERIFY(!model->busyVisible()); // its lookup goes on after the pop
     const int length = nav->length();
     model->setReid(QString());
     model->setPin(QString());
