@@ -41,6 +41,7 @@ Item {
         x: implicitWidth > innerWidth ? skin.paddingSide : (skin.width - implicitWidth) / 2
         y: skin.paddingTop
         text: skin.title
+        textFormat: Text.PlainText
         color: "white"
         font.pixelSize: 19
         font.bold: true

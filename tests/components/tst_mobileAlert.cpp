@@ -47,6 +47,7 @@ private slots:
     void goneAfterEitherButton_data();
     void goneAfterEitherButton();
     void emptyMessageAndLongTitle();
+    void markupShownAsText();
     void titleWindowStates_data();
     void titleWindowStates();
     void buttonSkins_data();
@@ -143,6 +144,21 @@ void tst_MobileAlert::emptyMessageAndLongTitle()
     QVERIFY(message && message->height() > 0);
     QCOMPARE(message->property("text").toString(), QString());
     QCOMPARE(box->height(), title->height() + message->height() + ok->height() + 66);
+}
+
+void tst_MobileAlert::markupShownAsText()
+{
+    AppHarness h(AppHarness::device("nexus-7"));
+    h.start();
+    View *form = h.app->rightNav()->activeView();
+    auto *alert = new MobileAlert(form);
+    alert->setMessage("A<br>B &amp;");
+    alert->show(form, true, "T<br>U");
+    for (const char *text : {"A<br>B &amp;", "T<br>U"}) {
+        QQuickItem *shown = findByText(alert->box(), text, "QQuickText");
+        QVERIFY2(shown, text);
+        QCOMPARE(shown->property("lineCount").toInt(), 1);
+    }
 }
 
 void tst_MobileAlert::titleWindowStates_data()

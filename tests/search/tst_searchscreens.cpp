@@ -402,6 +402,21 @@ void TestSearchScreens::completionWithTheService()
     QCOMPARE(sent, QStringList({"text=" + typed.left(4).toUpper(), "text=" + typed.toUpper()}));
     QTRY_COMPARE(form->formState(), "autocomplete");
     QVERIFY(form->suggestions().contains(street.fullName));
+    // The rows show the street names as plain text, never as markup.
+    auto *list = form->content()->findChild<QQuickItem *>("list");
+    QVERIFY(list);
+    int shown = 0;
+    std::function<void(QQuickItem *)> check = [&](QQuickItem *item) {
+        if (item->inherits("QQuickText") &&
+            form->suggestions().contains(item->property("text").toString())) {
+            QCOMPARE(item->property("textFormat").toInt(), int(Qt::PlainText));
+            ++shown;
+        }
+        for (QQuickItem *child : item->childItems())
+            check(child);
+    };
+    check(list);
+    QVERIFY(shown > 0);
 
     // Focus in the street field closes the list; deleting back to three closes it too.
     form->stInput_focusInHandler();
