@@ -32,9 +32,21 @@ QUrl withQuery(const QUrl &url, const Parameters &parameters)
     return result;
 }
 
-QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url)
+namespace {
+int s_taskTimeoutMs = 30000;
+int s_imageTimeoutMs = 15000;
+} // namespace
+
+void setTimeouts(int taskMs, int imageMs)
+{
+    s_taskTimeoutMs = taskMs;
+    s_imageTimeoutMs = imageMs;
+}
+
+QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url, Kind kind)
 {
     QNetworkRequest request(url);
+    request.setTransferTimeout(kind == Kind::Image ? s_imageTimeoutMs : s_taskTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     return network->get(request);

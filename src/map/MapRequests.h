@@ -27,7 +27,15 @@ QUrl appendPath(const QUrl &base, const QString &path);
 // Every key and value percent-encoded, so that "+", "&" and "=" in a where-clause arrive as
 // written.
 QUrl withQuery(const QUrl &url, const Parameters &parameters);
-QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url);
+// What a GET fetches; each kind has its own transfer timeout.
+enum class Kind
+{
+    Task,  // metadata, queries, identify, layer details, geometry service
+    Image, // tiles and export images
+};
+// The transfer timeouts of every later request, in milliseconds (0: none).
+void setTimeouts(int taskMs, int imageMs);
+QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url, Kind kind = Kind::Task);
 // Stops a transfer without telling receiver and frees the reply.
 void cancel(QNetworkReply *reply, const QObject *receiver);
 

@@ -1,6 +1,7 @@
 #include "GeometryService.h"
 #include "IdentifyTask.h"
 #include "LayerDetailsTask.h"
+#include "MapRequests.h"
 #include "QueryTask.h"
 #include "TestHttpServer.h"
 
@@ -285,6 +286,30 @@ private slots:
         delete doomed;
         QTRY_COMPARE(slow.abortedCount(), abortedBefore + 1);
         QCOMPARE(doomedCompleted.size(), 0);
+    }
+
+    // A server that never finishes its reply: each kind of request gives up after its own
+    // timeout and fails like any other failure.
+    void requestsTimeOutByKind()
+    {
+        TestHttpServer silent([](const auto &) {
+            auto r = TestHttpServer::json(parcelReply);
+            r.delayMs = 4000;
+            return r;
+        });
+        MapRequests::setTimeouts(300, 200);
+        QueryTask task(silent.url("/ms/0"), &m_network);
+        FeatureSet set;
+        TaskError error;
+        QVERIFY(!finish(task.execute(Query{}), &set, &error));
+        QVERIFY(!error.message.isEmpty());
+
+        std::unique_ptr<QNetworkReply> tile(
+            MapRequests::get(&m_network, silent.url("/ms/tile/1/2/3"), MapRequests::Kind::Image));
+        QCOMPARE(tile->request().transferTimeout(), 200);
+        QTRY_VERIFY_WITH_TIMEOUT(tile->isFinished(), 3000);
+        QCOMPARE(tile->error(), QNetworkReply::OperationCanceledError);
+        MapRequests::setTimeouts(30000, 15000);
     }
 
     void identifySendsItsParameters()

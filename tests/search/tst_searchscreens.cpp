@@ -78,6 +78,7 @@ private slots:
     void endToEnd();
     void replyOnTablet();
     void replyOnPhone();
+    void failuresOnlyClearBusy_data();
     void failuresOnlyClearBusy();
     void completionWithTheService();
     void locateButton_data();
@@ -351,9 +352,21 @@ void TestSearchScreens::replyOnPhone()
     QTRY_VERIFY(!model->busyVisible());
 }
 
+void TestSearchScreens::failuresOnlyClearBusy_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("error status") << int(CountyServer::Fault::Status);
+    QTest::newRow("no answer") << int(CountyServer::Fault::NoAnswer);
+}
+
 void TestSearchScreens::failuresOnlyClearBusy()
 {
-    auto h = harness("iphone-8");
+    QFETCH(int, fault);
+    const CountyServer::Fault failure{CountyServer::Fault::Kind(fault), 500};
+    Settings settings = Settings::forBase(m_county->baseUrl());
+    settings.callTimeoutMs = 500; // an unanswered request fails after this
+    auto h = std::make_unique<AppHarness>(AppHarness::device("iphone-8"), settings);
+    h->start();
     Model *model = Model::getInstance();
     ViewNavigator *vn = h->app->vn();
     auto *form = active<SearchView>(vn);
@@ -361,7 +374,7 @@ void TestSearchScreens::failuresOnlyClearBusy()
     vn->popView();
     ObservableList *before = model->resultAttributes();
 
-    m_county->setFault(kRemoting, {CountyServer::Fault::Status, 500});
+    m_county->setFault(kRemoting, failure);
     form->setReidText("x");
     form->reidSearch();
     QVERIFY(model->busyVisible());
@@ -370,7 +383,7 @@ void TestSearchScreens::failuresOnlyClearBusy()
     QCOMPARE(vn->length(), 1);
 
     // The street list fails: the state and the rows stay as they were.
-    m_county->setFault(kStreets, {CountyServer::Fault::Status, 500});
+    m_county->setFault(kStreets, failure);
     form->stInput_changeHandler("OAKS");
     QVERIFY(model->busyVisible());
     QTRY_VERIFY(!model->busyVisible());
