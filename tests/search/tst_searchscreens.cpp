@@ -88,6 +88,8 @@ private slots:
     void resultActivation();
     void detailsReplySelectsParcelOnTablet();
     void resultBackOnPhone();
+    void quickTapsOpenOneScreen_data();
+    void quickTapsOpenOneScreen();
     void widthRule();
     void optionsMenuAndResize();
     void detailsActions_data();
@@ -621,6 +623,52 @@ void TestSearchScreens::detailsReplySelectsParcelOnTablet()
     list->GetRealEstateDetailsResult_resultHandler({details});
     QTest::qWait(200);
     QCOMPARE(m_county->requestCount(kParcelQuery), 1);
+}
+
+void TestSearchScreens::quickTapsOpenOneScreen_data()
+{
+    tabletAndPhone("iphone-8");
+}
+
+// Two searches or two picks before the first reply: only the latest reply opens a screen.
+void TestSearchScreens::quickTapsOpenOneScreen()
+{
+    QFETCH(QString, device);
+    auto h = harness(device);
+    Model *model = Model::getInstance();
+    ViewNavigator *nav = accountNav(*h);
+    auto count = [nav](const char *name) {
+        const auto views = nav->views();
+        return std::count_if(views.begin(), views.end(),
+                             [name](View *v) { return v->className() == name; });
+    };
+    const County::Account &first = m_county->county().accounts.first();
+    const QString surname = first.owner.section(',', 0, 0);
+    auto *form = qobject_cast<SearchView *>(model->searchView());
+    QVERIFY(form);
+    m_county->setFault(kRemoting, {CountyServer::Fault::None, 500, 200});
+    form->setOwnerText(surname.left(1));
+    form->ownerSearch();
+    form->ownerSearch();
+    QTRY_COMPARE(count("ResultsView"), 1);
+    QTRY_VERIFY(!model->busyVisible());
+    QTest::qWait(400);
+    QCOMPARE(count("ResultsView"), 1);
+    auto *list = active<ResultsView>(nav);
+    QVERIFY(list && list->accountsModel()->rowCount() >= 2);
+
+    const int before = count("PropertyInfoView");
+    list->list_changeHandler(0);
+    list->list_changeHandler(1);
+    QTRY_COMPARE(count("PropertyInfoView"), before + 1);
+    QTRY_VERIFY(!model->busyVisible());
+    QTest::qWait(400);
+    QCOMPARE(count("PropertyInfoView"), before + 1);
+    // The screen shows the latest pick.
+    const auto feature =
+        nav->activeView()->handOver().value("feature").value<std::shared_ptr<ReaDetails>>();
+    QVERIFY(feature);
+    QCOMPARE(feature->reid(), list->accountsModel()->account(1)->reid());
 }
 
 void TestSearchScreens::resultBackOnPhone()
