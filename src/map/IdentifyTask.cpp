@@ -15,9 +15,13 @@ Pending<QList<IdentifyResult>> *IdentifyTask::execute(const IdentifyParameters &
         MapRequests::appendPath(m_url, QStringLiteral("Identify")), parameters.toParameters());
     const SpatialReference sr = parameters.spatialReference;
     MapRequests::sendJson<QList<IdentifyResult>>(
-        pending, m_network, url, [sr](const QJsonObject &json) {
+        pending, m_network, url,
+        [sr](const QJsonObject &json) -> std::optional<QList<IdentifyResult>> {
+            const QJsonValue list = json.value(QStringLiteral("results"));
+            if (!list.isArray())
+                return std::nullopt;
             QList<IdentifyResult> results;
-            for (const QJsonValue &value : json.value(QStringLiteral("results")).toArray()) {
+            for (const QJsonValue &value : list.toArray()) {
                 const QJsonObject r = value.toObject();
                 IdentifyResult result;
                 result.layerId = r.value(QStringLiteral("layerId")).toInt(-1);
@@ -32,6 +36,7 @@ Pending<QList<IdentifyResult>> *IdentifyTask::execute(const IdentifyParameters &
                 results.append(result);
             }
             return results;
-        });
+        },
+        QStringLiteral("The reply holds no results"));
     return pending;
 }

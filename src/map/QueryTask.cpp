@@ -15,7 +15,8 @@ Pending<FeatureSet> *QueryTask::execute(const Query &query)
     const QUrl url = MapRequests::withQuery(MapRequests::appendPath(m_url, QStringLiteral("query")),
                                             query.toParameters());
     if (query.format == Query::Format::Json) {
-        MapRequests::sendJson<FeatureSet>(pending, m_network, url, &FeatureSet::fromJson);
+        MapRequests::sendJson<FeatureSet>(pending, m_network, url, &FeatureSet::fromReply,
+                                          AmfFeatureSet::noFeatures());
         return pending;
     }
     QNetworkReply *reply = MapRequests::get(m_network, url);
