@@ -1,8 +1,8 @@
 import QtQuick
 
-// One details row: the label in bold on one line, cut with an ellipsis, and
-// the value verticalGap below it, wrapping at word boundaries. Both are the server's texts,
-// shown as plain text.
+// One details row: the label in bold on one line, cut with an ellipsis, and the value
+// verticalGap below it, wrapping at word boundaries or, for a word wider than the row,
+// anywhere. Both are the server's texts, shown as plain text.
 Item {
     id: row
 
@@ -44,6 +44,6 @@ Item {
         text: row.value
         textFormat: Text.PlainText
         color: row.color
-        wrapMode: Text.WordWrap
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere // a legal description may have no blank
     }
 }

@@ -128,6 +128,11 @@ void TestSearchLooks::detailsRowMeasuresItsTexts()
     r->setProperty("label", "PIN");
     QVERIFY(!label->property("truncated").toBool());
 
+    // A value with no blank (a long legal description) wraps anywhere inside the row.
+    r->setProperty("value", QString("LOT12BLK4PB1998PG233").repeated(8));
+    QVERIFY(value->property("lineCount").toInt() > 1);
+    QCOMPARE_LE(value->property("contentWidth").toReal(), value->width());
+
     // An empty label: the value stands one gap below the top inset.
     r->setProperty("label", "");
     QCOMPARE(value->y(), top + gap);
