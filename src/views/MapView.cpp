@@ -181,9 +181,17 @@ void MapView::created()
     mirrorLayers(0, mapLayers->count());
     connect(mapLayers, &ObservableList::appended, this, &MapView::mirrorLayers);
 
+    registerWithModel();
+}
+
+// The map screen that shows is the one other screens reach through Model; a configuration that
+// came while none was registered is built now.
+void MapView::registerWithModel()
+{
+    Model *model = Model::getInstance();
     model->setMapView(this);
     model->setMap(m_map);
-    if (mapLayers->isEmpty() && model->layersJson())
+    if (model->mapLayers()->isEmpty() && model->layersJson())
         CreateMap(*model->layersJson());
 }
 
@@ -331,6 +339,7 @@ void MapView::addGLayers()
 void MapView::activated(bool returnedByPop)
 {
     Model *model = Model::getInstance();
+    registerWithModel();
     if (model->gpsOn() && model->pin().isEmpty())
         turnGpsOn();
     else
