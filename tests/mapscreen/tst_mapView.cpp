@@ -20,6 +20,8 @@ private slots:
     void optionItemsActAndClose();
     void tapsFollowTheArmedTool();
     void tabletPanels();
+    void dropDownsStayWithTheirButtons_data();
+    void dropDownsStayWithTheirButtons();
     void phoneBackButton_data();
     void phoneBackButton();
 
@@ -191,6 +193,43 @@ void tst_MapView::tabletPanels()
     QVERIFY(view->baseMapsCallout()->view());
     QCOMPARE(view->baseMapsCallout()->view()->className(), QString("BaseMapsView"));
     view->baseMapsCallout()->close();
+}
+
+void tst_MapView::dropDownsStayWithTheirButtons_data()
+{
+    QTest::addColumn<QString>("callout");
+    for (const char *name :
+         {"searchCallout", "mapToolsCallout", "layersCallout", "baseMapsCallout"})
+        QTest::newRow(name) << QString(name);
+}
+
+// An open drop-down hangs under its button, inside the stage, in both orientations and after
+// each rotation.
+void tst_MapView::dropDownsStayWithTheirButtons()
+{
+    QFETCH(QString, callout);
+    MapFixture f("nexus-7");
+    f.harness->start();
+    MapView *map = f.tabletMap();
+    auto *dropDown = map->property(callout.toLatin1()).value<Callout *>();
+    QVERIFY(dropDown && dropDown->anchorItem());
+    dropDown->open();
+    QQuickItem *overlay = f.harness->app->overlay();
+    for (int turn = 0; turn < 3; ++turn) {
+        if (turn > 0)
+            f.harness->rotate();
+        QQuickItem *button = dropDown->anchorItem();
+        auto frame = [&] {
+            return dropDown->frame()->mapRectToItem(overlay,
+                                                    QRectF(QPointF(), dropDown->frame()->size()));
+        };
+        auto below = [&] { return button->mapToItem(overlay, QPointF(0, button->height())).y(); };
+        QTRY_COMPARE(frame().top(), below());
+        const QRectF stage(QPointF(), overlay->size());
+        QVERIFY2(stage.contains(frame()), qPrintable(QString("turn %1").arg(turn)));
+        QVERIFY(dropDown->isOpen());
+        f.harness->snapshot(QString("nexus-7-%1-turn%2").arg(callout).arg(turn));
+    }
 }
 
 void tst_MapView::phoneBackButton_data()
