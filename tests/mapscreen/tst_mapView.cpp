@@ -20,6 +20,8 @@ private slots:
     void optionItemsActAndClose();
     void tapsFollowTheArmedTool();
     void tabletPanels();
+    void optionIconsAtTheDensity_data();
+    void optionIconsAtTheDensity();
     void dropDownsStayWithTheirButtons_data();
     void dropDownsStayWithTheirButtons();
     void phoneBackButton_data();
@@ -193,6 +195,38 @@ void tst_MapView::tabletPanels()
     QVERIFY(view->baseMapsCallout()->view());
     QCOMPARE(view->baseMapsCallout()->view()->className(), QString("BaseMapsView"));
     view->baseMapsCallout()->close();
+}
+
+void tst_MapView::optionIconsAtTheDensity_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("variant");
+    QTest::newRow("ipad-pro-12.9") << "ipad-pro-12.9"
+                                   << "/240/";
+    QTest::newRow("galaxy-tab-s8") << "galaxy-tab-s8"
+                                   << "/240/";
+    QTest::newRow("ipad-2") << "ipad-2"
+                            << "/160/";
+    QTest::newRow("iphone-8") << "iphone-8"
+                              << "/320/";
+}
+
+// The option icons come from the picture set of the device's density, also on a tablet whose
+// map screen exists before the density is known.
+void tst_MapView::optionIconsAtTheDensity()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, variant);
+    MapFixture f(device);
+    f.harness->start();
+    MapView *map = f.tabletMap() ? f.tabletMap() : f.pushMap();
+    for (OptionsModel *list : {map->optionsArray(), map->mapToolsArray()}) {
+        for (int row = 0; row < list->rowCount(); ++row) {
+            const QString icon =
+                list->data(list->index(row), OptionsModel::IconRole).toUrl().toString();
+            QVERIFY2(icon.contains(variant), qPrintable(icon));
+        }
+    }
 }
 
 void tst_MapView::dropDownsStayWithTheirButtons_data()
