@@ -17,6 +17,7 @@
 #include "SearchView.h"
 #include "ViewNavigator.h"
 
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -81,6 +82,7 @@ private slots:
     void failuresOnlyClearBusy_data();
     void failuresOnlyClearBusy();
     void completionWithTheService();
+    void markupInAnOwnerIsText();
     void locateButton_data();
     void locateButton();
     void orientationLockOnPhone();
@@ -455,6 +457,46 @@ void TestSearchScreens::completionWithTheService()
 }
 
 // ---- locate button
+
+// An owner whose name holds markup, from the services: the result row shows the name as
+// typed and the picture it names is never fetched.
+void TestSearchScreens::markupInAnOwnerIsText()
+{
+    QTcpServer pictures; // where the owner's <img> points
+    QVERIFY(pictures.listen(QHostAddress::LocalHost));
+    const QString owner = QString("MARKUP, <u>OWEN</u> &lt;<img src=\"http://127.0.0.1:%1/x.png\">")
+                              .arg(pictures.serverPort());
+    CountyServer county(CountyServer::Options{.parcels = 50, .firstOwner = owner});
+    QVERIFY(county.listen() != 0);
+    AppHarness h(AppHarness::device("iphone-8"), Settings::forBase(county.baseUrl()));
+    h.start();
+    auto *form = active<SearchView>(h.app->vn());
+    form->setOwnerText("markup, <u>owen");
+    form->ownerSearch();
+    // A single account: the list opens its details at once.
+    QTRY_VERIFY(active<PropertyInfoView>(h.app->vn()));
+    auto showsOwner = [&](QQuickItem *root) {
+        bool found = false;
+        std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+            found = found ||
+                    (item->inherits("QQuickText") && item->property("text").toString() == owner);
+            for (QQuickItem *child : item->childItems())
+                find(child);
+        };
+        find(root);
+        return found;
+    };
+    const auto views = h.app->vn()->views();
+    for (const char *name : {"ResultsView", "PropertyInfoView"}) {
+        auto it = std::find_if(views.begin(), views.end(),
+                               [name](View *v) { return v->className() == name; });
+        QVERIFY2(it != views.end(), name);
+        QTRY_VERIFY2(showsOwner(*it), name);
+    }
+    h.snapshot("iphone-8-results-markup-owner");
+    QTest::qWait(300);
+    QVERIFY(!pictures.hasPendingConnections());
+}
 
 void TestSearchScreens::locateButton_data()
 {
