@@ -84,21 +84,43 @@ void Encoder::u29(quint32 v)
     }
 }
 
+// A surrogate pair is one character of 4 bytes: the broker reads requests with a strict
+// UTF-8 decoder, which turns each 3-byte surrogate into U+FFFD. A lone surrogate has no
+// other form than its own 3 bytes.
+namespace {
+bool pairAt(const QString &text, qsizetype i)
+{
+    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+}
+} // namespace
+
 qsizetype Encoder::textLength(const QString &text)
 {
     qsizetype n = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        n += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (pairAt(text, i)) {
+            n += 4;
+            ++i;
+        } else {
+            n += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        }
     }
     return n;
 }
 
 void Encoder::appendText(QByteArray &out, const QString &text)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (pairAt(text, i)) {
+            const char32_t c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            out.append(char(0xF0 | (c >> 18)));
+            out.append(char(0x80 | ((c >> 12) & 0x3F)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
+            ++i;
+        } else if (u < 0x80) {
             out.append(char(u));
         } else if (u < 0x800) {
             out.append(char(0xC0 | (u >> 6)));

@@ -9,7 +9,8 @@
 namespace amf {
 
 // Writes AMF 3 (and AMF 0) as the message broker does: typed objects with sealed traits,
-// string, object and traits references, texts with each UTF-16 unit on its own (CESU-8),
+// string, object and traits references, texts as standard UTF-8 (the broker itself writes
+// surrogates as 3-byte pairs, which Decoder reads too, but reads only standard UTF-8),
 // and the externalizables that Decoder reads (ArrayCollection, ObjectProxy, DSK/DSA/DSC,
 // written from the members of the same names). A node written twice becomes a reference.
 class Encoder

@@ -1,6 +1,7 @@
 #include "TalvoMobile.h"
 
 #include "CustomRuntimeDPIProvider.h"
+#include "MapRequests.h"
 #include "MapView.h"
 #include "Model.h"
 #include "Platform.h"
@@ -13,11 +14,14 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+
+Q_LOGGING_CATEGORY(lcStartup, "talvo.startup", QtWarningMsg)
 
 TalvoMobile::TalvoMobile(Platform *platform, QQmlEngine *engine, QQuickItem *parent)
     : QQuickItem(parent), m_platform(platform), m_engine(engine),
@@ -45,6 +49,12 @@ TalvoMobile::TalvoMobile(Platform *platform, QQmlEngine *engine, QQuickItem *par
         connect(parent, &QQuickItem::heightChanged, this, &TalvoMobile::followStage);
     }
     followStage();
+
+    // Every request of the app times out: calls through the manager's default, map requests
+    // by their kind.
+    m_platform->network->setTransferTimeout(m_platform->settings.callTimeoutMs);
+    MapRequests::setTimeouts(m_platform->settings.callTimeoutMs,
+                             m_platform->settings.imageTimeoutMs);
 
     // Pre-initialisation: every network change starts a new probe.
     connect(m_platform->networkChanges, &NetworkChanges::changed, this,
@@ -303,8 +313,10 @@ void TalvoMobile::loaderComplete(QNetworkReply *reply)
     reply->deleteLater();
     m_configRequest = nullptr;
     // A failed, empty or non-JSON reply leaves the map without layers: no message, no retry.
-    if (reply->error() != QNetworkReply::NoError)
+    if (reply->error() != QNetworkReply::NoError) {
+        qCDebug(lcStartup) << "configuration" << reply->url() << reply->errorString();
         return;
+    }
     const QByteArray text = reply->readAll();
     if (text.trimmed().isEmpty())
         return;

@@ -1,9 +1,11 @@
 #include "LayerConfig.h"
 
 #include <QJsonArray>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -41,12 +43,25 @@ std::optional<QList<int>> visibleLayersOf(const QJsonObject &entry)
     const QJsonValue value = entry.value(QLatin1String("visibleLayers"));
     if (!value.isArray())
         return std::nullopt;
+    // Only whole numbers that can be sub-layer ids: a cut 1.5 or 1e20 would show another one.
     QList<int> ids;
     for (const QJsonValue &id : value.toArray()) {
-        if (id.isDouble())
-            ids.append(id.toInt());
+        const double d = id.toDouble(-1);
+        if (id.isDouble() && d >= 0 && d <= std::numeric_limits<int>::max() && std::floor(d) == d)
+            ids.append(int(d));
     }
     return ids;
+}
+
+// An address the map may fetch: http or https only (a file: address would read a local file).
+// An entry without one is built as before; its requests simply fail.
+bool buildable(const QJsonObject &entry)
+{
+    const QString url = entry.value(QLatin1String("url")).toString();
+    if (url.isEmpty())
+        return true;
+    const QString scheme = QUrl(url).scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 } // namespace
@@ -54,20 +69,20 @@ std::optional<QList<int>> visibleLayersOf(const QJsonObject &entry)
 LayerConfig::LayerConfig(const QJsonObject &config)
 {
     const QJsonArray base = config.value(QLatin1String("BaseMapLayers")).toArray();
-    if (!base.isEmpty() && base.first().isObject())
+    if (!base.isEmpty() && base.first().isObject() && buildable(base.first().toObject()))
         m_base = common(base.first().toObject(), LayerDef::Kind::Tiled);
 
     for (const QJsonValue &value : config.value(QLatin1String("ImageLayers")).toArray()) {
         const QJsonObject entry = value.toObject();
         const auto kind = kindOf(entry);
-        if (kind == LayerDef::Kind::Tiled || kind == LayerDef::Kind::Image)
+        if ((kind == LayerDef::Kind::Tiled || kind == LayerDef::Kind::Image) && buildable(entry))
             m_image.append(common(entry, *kind));
     }
 
     for (const QJsonValue &value : config.value(QLatin1String("OperationalLayers")).toArray()) {
         const QJsonObject entry = value.toObject();
         const auto kind = kindOf(entry);
-        if (!kind)
+        if (!kind || !buildable(entry))
             continue;
         LayerDef def = common(entry, *kind);
         def.opacity = opacityOf(entry);

@@ -31,7 +31,8 @@ struct LayerDef
 
 // The layer configuration file read into the layers it asks for: the first base entry, always
 // tiled; the imagery entries of the types imagery may have, always opaque; the operational
-// entries of the types overlays may have. Entries of other types are dropped here, silently.
+// entries of the types overlays may have. Entries of other types, and entries whose address is
+// not http or https, are dropped here, silently.
 class LayerConfig
 {
 public:

@@ -17,6 +17,7 @@ MouseArea {
         content: Text {
             objectName: "message"
             text: layer.alert.message
+            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 17
             wrapMode: Text.Wrap

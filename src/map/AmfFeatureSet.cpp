@@ -35,14 +35,26 @@ QVariant jsonReady(const QVariant &value)
 
 } // namespace
 
+QString noFeatures()
+{
+    return QStringLiteral("The reply holds no features");
+}
+
+static std::optional<TaskError> take(std::optional<FeatureSet> set, FeatureSet *out)
+{
+    if (!set)
+        return TaskError{0, noFeatures(), {}};
+    *out = std::move(*set);
+    return std::nullopt;
+}
+
 std::optional<TaskError> read(const QByteArray &body, FeatureSet *out)
 {
     if (body.trimmed().startsWith('{')) {
         QJsonObject json;
         if (auto error = MapRequests::readJson(body, &json))
             return error;
-        *out = FeatureSet::fromJson(json);
-        return std::nullopt;
+        return take(FeatureSet::fromReply(json), out);
     }
     const auto decoded = amf::Decoder::decodeAmf3(body);
     if (!decoded.ok())
@@ -56,8 +68,7 @@ std::optional<TaskError> read(const QByteArray &body, FeatureSet *out)
         QJsonObject ignored;
         return MapRequests::readJson(QJsonDocument(json).toJson(QJsonDocument::Compact), &ignored);
     }
-    *out = FeatureSet::fromJson(json);
-    return std::nullopt;
+    return take(FeatureSet::fromReply(json), out);
 }
 
 } // namespace AmfFeatureSet

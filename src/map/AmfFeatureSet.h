@@ -14,5 +14,7 @@ namespace AmfFeatureSet {
 
 // Reads the body; a JSON body (servers answer errors in JSON even for f=amf) is read as JSON.
 std::optional<TaskError> read(const QByteArray &body, FeatureSet *out);
+// The failure of a reply without a features list.
+QString noFeatures();
 
 } // namespace AmfFeatureSet

@@ -15,6 +15,13 @@ QList<Field> FeatureSet::fieldsFromJson(const QJsonValue &fields)
     return result;
 }
 
+std::optional<FeatureSet> FeatureSet::fromReply(const QJsonObject &json)
+{
+    if (!json.value(QStringLiteral("features")).isArray())
+        return std::nullopt;
+    return fromJson(json);
+}
+
 FeatureSet FeatureSet::fromJson(const QJsonObject &json)
 {
     FeatureSet set;

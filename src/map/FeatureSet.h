@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "Geometry.h"
 #include "SpatialReference.h"
 
@@ -35,5 +37,8 @@ struct FeatureSet
 
     // A FeatureSet object of the JSON reply (or of an AMF reply in the same shape).
     static FeatureSet fromJson(const QJsonObject &json);
+    // The same for a query's reply, which must hold a `features` list: anything else is a
+    // reply of another kind.
+    static std::optional<FeatureSet> fromReply(const QJsonObject &json);
     static QList<Field> fieldsFromJson(const QJsonValue &fields);
 };

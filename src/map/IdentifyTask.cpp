@@ -16,9 +16,12 @@ Pending<QList<IdentifyResult>> *IdentifyTask::execute(const IdentifyParameters &
     const SpatialReference sr = parameters.spatialReference;
     MapRequests::sendJson<QList<IdentifyResult>>(
         pending, m_network, url,
-        [sr](const QJsonObject &json) {
+        [sr](const QJsonObject &json) -> std::optional<QList<IdentifyResult>> {
+            const QJsonValue list = json.value(QStringLiteral("results"));
+            if (!list.isArray())
+                return std::nullopt;
             QList<IdentifyResult> results;
-            for (const QJsonValue &value : json.value(QStringLiteral("results")).toArray()) {
+            for (const QJsonValue &value : list.toArray()) {
                 const QJsonObject r = value.toObject();
                 IdentifyResult result;
                 result.layerId = r.value(QStringLiteral("layerId")).toInt(-1);
@@ -34,6 +37,6 @@ Pending<QList<IdentifyResult>> *IdentifyTask::execute(const IdentifyParameters &
             }
             return results;
         },
-        m_transferTimeout);
+        QStringLiteral("The reply holds no results"), m_transferTimeout);
     return pending;
 }

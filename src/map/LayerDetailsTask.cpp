@@ -23,13 +23,19 @@ Pending<ServiceLayers> *LayerDetailsTask::executeAll()
     auto *pending = new Pending<ServiceLayers>(this);
     const QUrl url = MapRequests::withQuery(
         MapRequests::appendPath(m_url, QStringLiteral("layers")), {{"f", "json"}});
-    MapRequests::sendJson<ServiceLayers>(pending, m_network, url, [](const QJsonObject &json) {
-        ServiceLayers all;
-        for (const QJsonValue &value : json.value(QStringLiteral("layers")).toArray())
-            all.layers.append(LayerDetails::fromJson(value.toObject()));
-        for (const QJsonValue &value : json.value(QStringLiteral("tables")).toArray())
-            all.tables.append(LayerDetails::fromJson(value.toObject()));
-        return all;
-    });
+    MapRequests::sendJson<ServiceLayers>(
+        pending, m_network, url,
+        [](const QJsonObject &json) -> std::optional<ServiceLayers> {
+            const QJsonValue layers = json.value(QStringLiteral("layers"));
+            if (!layers.isArray())
+                return std::nullopt;
+            ServiceLayers all;
+            for (const QJsonValue &value : layers.toArray())
+                all.layers.append(LayerDetails::fromJson(value.toObject()));
+            for (const QJsonValue &value : json.value(QStringLiteral("tables")).toArray())
+                all.tables.append(LayerDetails::fromJson(value.toObject()));
+            return all;
+        },
+        QStringLiteral("The reply holds no layers"));
     return pending;
 }

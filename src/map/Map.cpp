@@ -513,7 +513,7 @@ void Map::requestExport(ExportLayer *layer, bool contentChanged)
         return;
     }
     const quint64 token = m_viewToken;
-    QNetworkReply *reply = MapRequests::get(layer->network(), url);
+    QNetworkReply *reply = MapRequests::get(layer->network(), url, MapRequests::Kind::Image);
     m_exportRequests.insert(layer, ExportRequest{reply, token});
     connect(reply, &QNetworkReply::finished, this, [this, layer, reply, token, view] {
         reply->deleteLater();

@@ -32,11 +32,24 @@ QUrl withQuery(const QUrl &url, const Parameters &parameters)
     return result;
 }
 
-QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url, int transferTimeoutMs)
+namespace {
+int s_taskTimeoutMs = 30000;
+int s_imageTimeoutMs = 15000;
+} // namespace
+
+void setTimeouts(int taskMs, int imageMs)
+{
+    s_taskTimeoutMs = taskMs;
+    s_imageTimeoutMs = imageMs;
+}
+
+QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url, Kind kind,
+                   int transferTimeoutMs)
 {
     QNetworkRequest request(url);
-    if (transferTimeoutMs > 0)
-        request.setTransferTimeout(transferTimeoutMs);
+    if (transferTimeoutMs <= 0)
+        transferTimeoutMs = kind == Kind::Image ? s_imageTimeoutMs : s_taskTimeoutMs;
+    request.setTransferTimeout(transferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     return network->get(request);

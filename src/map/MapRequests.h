@@ -27,8 +27,17 @@ QUrl appendPath(const QUrl &base, const QString &path);
 // Every key and value percent-encoded, so that "+", "&" and "=" in a where-clause arrive as
 // written.
 QUrl withQuery(const QUrl &url, const Parameters &parameters);
-// transferTimeoutMs 0: no limit but the network's own.
-QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url, int transferTimeoutMs = 0);
+// What a GET fetches; each kind has its own transfer timeout.
+enum class Kind
+{
+    Task,  // metadata, queries, identify, layer details, geometry service
+    Image, // tiles and export images
+};
+// The transfer timeouts of every later request, in milliseconds (0: none).
+void setTimeouts(int taskMs, int imageMs);
+// transferTimeoutMs 0: the kind's timeout.
+QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url, Kind kind = Kind::Task,
+                   int transferTimeoutMs = 0);
 // Stops a transfer without telling receiver and frees the reply.
 void cancel(QNetworkReply *reply, const QObject *receiver);
 
@@ -46,7 +55,7 @@ void sendJson(Pending<T> *pending, QNetworkAccessManager *network, const QUrl &u
               std::function<std::optional<T>(const QJsonObject &)> parse, const QString &unusable,
               int transferTimeoutMs = 0)
 {
-    QNetworkReply *reply = get(network, url, transferTimeoutMs);
+    QNetworkReply *reply = get(network, url, Kind::Task, transferTimeoutMs);
     pending->setReply(reply);
     QObject::connect(reply, &QNetworkReply::finished, pending, [pending, reply, parse, unusable] {
         reply->deleteLater();

@@ -15,11 +15,12 @@ Pending<FeatureSet> *QueryTask::execute(const Query &query)
     const QUrl url = MapRequests::withQuery(MapRequests::appendPath(m_url, QStringLiteral("query")),
                                             query.toParameters());
     if (query.format == Query::Format::Json) {
-        MapRequests::sendJson<FeatureSet>(pending, m_network, url, &FeatureSet::fromJson,
-                                          m_transferTimeout);
+        MapRequests::sendJson<FeatureSet>(pending, m_network, url, &FeatureSet::fromReply,
+                                          AmfFeatureSet::noFeatures(), m_transferTimeout);
         return pending;
     }
-    QNetworkReply *reply = MapRequests::get(m_network, url, m_transferTimeout);
+    QNetworkReply *reply =
+        MapRequests::get(m_network, url, MapRequests::Kind::Task, m_transferTimeout);
     pending->setReply(reply);
     connect(reply, &QNetworkReply::finished, pending, [pending, reply] {
         reply->deleteLater();

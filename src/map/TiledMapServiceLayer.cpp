@@ -105,7 +105,7 @@ void TiledMapServiceLayer::updateRequests()
 
 void TiledMapServiceLayer::requestTile(const TileKey &key)
 {
-    QNetworkReply *reply = MapRequests::get(network(), tileUrl(key));
+    QNetworkReply *reply = MapRequests::get(network(), tileUrl(key), MapRequests::Kind::Image);
     m_inFlight.insert(key, reply);
     connect(reply, &QNetworkReply::finished, this,
             [this, key, reply] { tileReplyFinished(key, reply); });

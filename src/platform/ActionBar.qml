@@ -32,6 +32,7 @@ Rectangle {
             leftMargin: 8; rightMargin: 8; verticalCenter: parent.verticalCenter
         }
         text: bar.title
+        textFormat: Text.PlainText // titles can come from a web page
         color: "white"
         font.pixelSize: 20
         font.bold: true

@@ -6,6 +6,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 namespace {
 constexpr qreal kMargin = 4; // between the frame and the stage's edges
@@ -107,6 +108,10 @@ void Callout::open()
     m_open = true;
     connect(overlay, &QQuickItem::widthChanged, this, &Callout::place, Qt::UniqueConnection);
     connect(overlay, &QQuickItem::heightChanged, this, &Callout::place, Qt::UniqueConnection);
+    // The button moves after the stage's resize, once its bar is laid out again: follow it
+    // frame by frame while open.
+    if (QQuickWindow *w = overlay->window())
+        m_follow = connect(w, &QQuickWindow::afterAnimating, this, &Callout::place);
     place();
     setVisible(true);
     emit openedChanged();
@@ -121,6 +126,7 @@ void Callout::close()
     if (!m_open)
         return;
     m_open = false;
+    disconnect(m_follow);
     setVisible(false);
     if (m_view) {
         m_view->deactivate();
@@ -139,21 +145,25 @@ void Callout::place()
     if (!m_frame)
         return;
     const qreal padding = m_frame->property("padding").toReal();
-    const QSizeF frameSize(m_contentWidth + 2 * padding, m_contentHeight + 2 * padding);
+    QSizeF frameSize(m_contentWidth + 2 * padding, m_contentHeight + 2 * padding);
     QPointF at(kMargin, kMargin);
     if (m_anchor) {
         const QPointF below = m_anchor->mapToItem(overlay, QPointF(0, m_anchor->height()));
         at = below;
     }
+    // Always below the button, never over it: a drop-down taller than the room under the
+    // button is cut to that room.
     at.setX(qBound(kMargin, at.x(), qMax(kMargin, width() - frameSize.width() - kMargin)));
-    at.setY(qBound(kMargin, at.y(), qMax(kMargin, height() - frameSize.height() - kMargin)));
+    at.setY(qMax(kMargin, at.y()));
+    frameSize.setHeight(qMax(2 * padding, qMin(frameSize.height(), height() - at.y() - kMargin)));
     m_frame->setPosition(at);
     m_frame->setSize(frameSize);
+    const QSizeF contentSize(m_contentWidth, frameSize.height() - 2 * padding);
     if (m_contentArea) {
         if (m_view)
-            m_view->setSize(QSizeF(m_contentWidth, m_contentHeight));
+            m_view->setSize(contentSize);
         if (m_item)
-            m_item->setSize(QSizeF(m_contentWidth, m_contentHeight));
+            m_item->setSize(contentSize);
     }
 }
 

@@ -74,4 +74,5 @@ private:
     qreal m_contentWidth = 360;
     qreal m_contentHeight = 420;
     bool m_open = false;
+    QMetaObject::Connection m_follow;
 };

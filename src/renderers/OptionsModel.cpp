@@ -56,6 +56,15 @@ void OptionsModel::setOn(int row, bool on)
     emit dataChanged(changed, changed, {OnRole});
 }
 
+void OptionsModel::setIcon(int row, const QUrl &icon)
+{
+    if (row < 0 || row >= m_items.size() || m_items[row].icon == icon)
+        return;
+    m_items[row].icon = icon;
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {IconRole});
+}
+
 bool OptionsModel::isMapClickTool(const QString &label)
 {
     return label == selectProperty || label == identify || label == streetview;

@@ -44,6 +44,7 @@ public:
     const OptionItem &at(int row) const { return m_items.at(row); }
     int rowOf(const QString &label) const;
     void setOn(int row, bool on);
+    void setIcon(int row, const QUrl &icon);
 
     static bool isMapClickTool(const QString &label);
 

@@ -1,7 +1,8 @@
 import QtQuick
 
-// One details row: the label in bold on one line, cut with an ellipsis, and
-// the value verticalGap below it, wrapping at word boundaries.
+// One details row: the label in bold on one line, cut with an ellipsis, and the value
+// verticalGap below it, wrapping at word boundaries or, for a word wider than the row,
+// anywhere. Both are the server's texts, shown as plain text.
 Item {
     id: row
 
@@ -27,6 +28,7 @@ Item {
         width: row.width - row.leftPadding - row.rightPadding
         height: text.length > 0 ? implicitHeight : 0
         text: row.label
+        textFormat: Text.PlainText
         font.family: compLabelDisplay.font.family
         font.pixelSize: compLabelDisplay.font.pixelSize
         font.bold: true
@@ -40,7 +42,8 @@ Item {
         y: labelDisplay.y + labelDisplay.height + row.verticalGap
         width: labelDisplay.width
         text: row.value
+        textFormat: Text.PlainText
         color: row.color
-        wrapMode: Text.WordWrap
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere // a legal description may have no blank
     }
 }

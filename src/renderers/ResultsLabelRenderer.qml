@@ -1,7 +1,8 @@
 import QtQuick
 
 // One account of the result list: owner in bold, then address, then PIN and
-// extension, each wrapping at the row's width; the row grows with its texts.
+// extension, each wrapping at the row's width; the row grows with its texts. Every text is
+// the server's and is shown as plain text, never as markup.
 Item {
     id: row
 
@@ -29,6 +30,7 @@ Item {
         // An empty owner takes no height; the address then starts one gap lower.
         height: text.length > 0 ? implicitHeight : 0
         text: row.owner
+        textFormat: Text.PlainText
         font.family: addressLabelDisplay.font.family
         font.pixelSize: addressLabelDisplay.font.pixelSize
         font.bold: true
@@ -41,6 +43,7 @@ Item {
         y: label.y + label.height + row.verticalGap
         width: label.width
         text: row.address
+        textFormat: Text.PlainText
         color: row.color
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
     }
@@ -50,6 +53,7 @@ Item {
         y: addressLabelDisplay.y + addressLabelDisplay.height + row.verticalGap
         width: label.width
         text: row.pinText
+        textFormat: Text.PlainText
         font: addressLabelDisplay.font
         color: row.color
         wrapMode: Text.WrapAtWordBoundaryOrAnywhere

@@ -21,13 +21,25 @@ Item {
     readonly property Item bottomItem: hasControlBar ? controlBar : closeButton
 
     implicitWidth: Math.max(content ? content.implicitWidth : 0, titleText.implicitWidth,
-                            bottomItem.implicitWidth) + 2 * paddingSide
+                            hasControlBar ? controlBar.naturalWidth : closeButton.implicitWidth)
+                   + 2 * paddingSide
     implicitHeight: titleText.implicitHeight + (content ? content.implicitHeight : 0)
                     + bottomItem.implicitHeight + paddingTop + 2 * verticalGap + paddingBottom
     height: implicitHeight
     opacity: windowState.indexOf("disabled") === 0 ? 0.5 : 1
 
     onContentChanged: if (content) content.parent = contentArea
+    // The control bar's buttons keep their own width while they fit; on a narrow box they share
+    // its inner width.
+    // (Again once complete: a button's own width binding is set up after the list is given.)
+    function shareControlBar() {
+        for (let i = 0; i < controlBarContent.length; ++i) {
+            const item = controlBarContent[i]
+            item.width = Qt.binding(() => controlBar.fits ? item.implicitWidth : controlBar.sharedWidth)
+        }
+    }
+    onControlBarContentChanged: shareControlBar()
+    Component.onCompleted: shareControlBar()
 
     BorderImage {
         anchors.fill: parent
@@ -41,6 +53,7 @@ Item {
         x: implicitWidth > innerWidth ? skin.paddingSide : (skin.width - implicitWidth) / 2
         y: skin.paddingTop
         text: skin.title
+        textFormat: Text.PlainText
         color: "white"
         font.pixelSize: 19
         font.bold: true
@@ -55,8 +68,19 @@ Item {
     }
     Row {
         id: controlBar
+        readonly property real innerWidth: skin.width - 2 * skin.paddingSide
+        readonly property int count: skin.controlBarContent.length
+        readonly property real gaps: spacing * Math.max(0, count - 1)
+        readonly property real naturalWidth: {
+            let w = gaps
+            for (let i = 0; i < skin.controlBarContent.length; ++i)
+                w += skin.controlBarContent[i].implicitWidth
+            return w
+        }
+        readonly property bool fits: naturalWidth <= innerWidth
+        readonly property real sharedWidth: count > 0 ? (innerWidth - gaps) / count : 0
         visible: skin.hasControlBar
-        x: skin.paddingSide + (skin.width - 2 * skin.paddingSide - implicitWidth) / 2
+        x: skin.paddingSide + (innerWidth - (fits ? naturalWidth : innerWidth)) / 2
         y: skin.height - skin.paddingBottom - height
         spacing: skin.paddingTop / 4
         children: skin.controlBarContent

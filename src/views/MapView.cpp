@@ -70,7 +70,8 @@ std::shared_ptr<const Symbol> positionSymbol()
     return symbol;
 }
 
-QList<OptionItem> optionItems(const QStringList &labels)
+// Icons follow the app's density class, as every icon of the app does.
+QUrl optionIcon(const QString &label)
 {
     static const QHash<QString, QString> pictures{
         {OptionsModel::selectProperty, QStringLiteral("select")},
@@ -80,11 +81,15 @@ QList<OptionItem> optionItems(const QStringList &labels)
         {OptionsModel::layers, QStringLiteral("layers")},
         {OptionsModel::changeMap, QStringLiteral("maps")},
     };
-    // Icons follow the app's density class, as every icon of the app does.
     const int density = Model::getInstance()->runtimeDPI().value_or(160);
+    return QUrl(Units::pictureFor(pictures.value(label), density));
+}
+
+QList<OptionItem> optionItems(const QStringList &labels)
+{
     QList<OptionItem> items;
     for (const QString &label : labels)
-        items.append({label, QUrl(Units::pictureFor(pictures.value(label), density)), false});
+        items.append({label, optionIcon(label), false});
     return items;
 }
 
@@ -125,6 +130,13 @@ MapView::MapView(QQuickItem *parent)
     // The map must not draw over the other pane.
     m_map->setClip(true);
     connect(m_map, &Map::mapClicked, this, &MapView::map_clickHandler);
+    // A screen made before the density is known (the tablet's map screen) takes it once known.
+    connect(m_model, &Model::runtimeDPIChanged, this, [this] {
+        for (OptionsModel *list : {m_optionsArray, m_mapToolsArray}) {
+            for (int row = 0; row < list->rowCount(); ++row)
+                list->setIcon(row, optionIcon(list->at(row).label));
+        }
+    });
     connect(m_map, &Map::loadedChanged, this, [this] {
         if (m_model && m_map->isLoaded())
             m_model->setMap(m_map);
@@ -181,9 +193,17 @@ void MapView::created()
     mirrorLayers(0, mapLayers->count());
     connect(mapLayers, &ObservableList::appended, this, &MapView::mirrorLayers);
 
+    registerWithModel();
+}
+
+// The map screen that shows is the one other screens reach through Model; a configuration that
+// came while none was registered is built now.
+void MapView::registerWithModel()
+{
+    Model *model = Model::getInstance();
     model->setMapView(this);
     model->setMap(m_map);
-    if (mapLayers->isEmpty() && model->layersJson())
+    if (model->mapLayers()->isEmpty() && model->layersJson())
         CreateMap(*model->layersJson());
 }
 
@@ -331,6 +351,7 @@ void MapView::addGLayers()
 void MapView::activated(bool returnedByPop)
 {
     Model *model = Model::getInstance();
+    registerWithModel();
     if (model->gpsOn() && model->pin().isEmpty())
         turnGpsOn();
     else

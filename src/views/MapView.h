@@ -90,6 +90,7 @@ protected:
     void deactivated() override;
 
 private:
+    void registerWithModel();
     void clearGpsGraphics();
     // A layer of the configuration, owned by the run's layer list but not yet in it.
     Layer *newLayer(const LayerDef &def) const;

@@ -44,6 +44,7 @@ private:
 
     PropertyService *m_propertyService = nullptr;
     ServiceCall<ReaDetails> m_getRealEstateDetailsResult;
+    quint64 m_latestPick = 0; // only the latest pick's reply opens the details screen
     ResultsListModel *m_accounts;
     QString m_backLabel = QStringLiteral("Search");
     QMetaObject::Connection m_appended;

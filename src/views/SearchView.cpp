@@ -99,11 +99,15 @@ void SearchView::reidSearch()
 
 void SearchView::search(const AccountSearch &s)
 {
+    const quint64 searched = ++m_latestSearch;
     m_searchRealEstateAccountsResult =
         m_propertyService->SearchRealEstateAccounts(s.whereClause, s.sortField, s.searchType)
             .onResult(this,
-                      [this](const QList<std::shared_ptr<ReaAccount>> &accounts) {
-                          SearchRealEstateAccountsResult_resultHandler(accounts);
+                      [this, searched](const QList<std::shared_ptr<ReaAccount>> &accounts) {
+                          if (searched == m_latestSearch)
+                              SearchRealEstateAccountsResult_resultHandler(accounts);
+                          else
+                              Model::getInstance()->setBusyVisible(false);
                       })
             .onFault(this,
                      [this](const amf::Fault &) { SearchRealEstateAccountsResult_faultHandler(); });

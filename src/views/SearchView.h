@@ -83,6 +83,7 @@ private:
 
     PropertyService *m_propertyService = nullptr;
     ServiceCall<ReaAccount> m_searchRealEstateAccountsResult;
+    quint64 m_latestSearch = 0; // only the latest search's reply opens the result list
     StreetCompletion m_completion;
     QPointer<GeolocationSource> m_geoLocation;
     QString m_stNum, m_st, m_owner, m_pin, m_reid;

@@ -142,6 +142,7 @@ Rectangle {
                     Text {
                         anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
                         text: modelData
+                        textFormat: Text.PlainText
                         color: "white"
                         font.pixelSize: 16
                     }

@@ -74,6 +74,7 @@ private slots:
     void cutReplyAtEveryOffset();
     void roundTrip();
     void encoderWritesReferencesAndTraits();
+    void encoderWritesStandardUtf8();
     void messagesHelpers();
 };
 
@@ -398,8 +399,33 @@ void TestAmfCodec::roundTrip()
     QCOMPARE(r.value.at(0).type(), Type::Double);
     QCOMPARE(r.value.at(0).toDouble(), double(1 << 28));
     QCOMPARE(r.value.at(1).toDouble(), double(-(1 << 28) - 1));
-    // Characters beyond the BMP are written as two 3-byte surrogates, as the broker does.
-    QVERIFY(bytes.contains(wire("ed a0 bd ed b8 80")));
+    // Characters beyond the BMP are written as standard 4-byte UTF-8: the broker reads
+    // requests with a strict decoder.
+    QVERIFY(bytes.contains(wire("f0 9f 98 80")));
+    QVERIFY(!bytes.contains(wire("ed a0 bd")));
+}
+
+// Every kind of text the app sends: AMF 3 and AMF 0 strings, member and class names, the
+// envelope's URIs. A lone surrogate has no 4-byte form and keeps its 3 bytes.
+void TestAmfCodec::encoderWritesStandardUtf8()
+{
+    const QString face = QStringLiteral("O\U0001F600");
+    const QByteArray four = "O\xf0\x9f\x98\x80";
+    auto object = std::make_shared<Object>(face, QList<Member>{{face, Value(face)}});
+    Packet packet;
+    packet.bodies.append({face, face, Value(face)});
+    const QList<QByteArray> written{Encoder::encodeAmf3(Value(face)),
+                                    Encoder::encodeAmf0(Value(face)),
+                                    Encoder::encodeAmf3(Value(object)),
+                                    Encoder::encodeAmf0(Value(object), Encoder::Amf0Mode::Plain),
+                                    Encoder::encodePacket(packet)};
+    for (const QByteArray &bytes : written) {
+        QVERIFY2(bytes.contains(four), bytes.toHex(' ').constData());
+        QVERIFY(!bytes.contains("\xed"));
+    }
+    QCOMPARE(Encoder::textLength(face), 5);
+    QCOMPARE(Decoder::decodeAmf3(written[0]).value.toString(), face);
+    QCOMPARE(Encoder::encodeText(QString(QChar(0xD83D))), QByteArray("\xed\xa0\xbd"));
 }
 
 void TestAmfCodec::encoderWritesReferencesAndTraits()

@@ -6,6 +6,8 @@
 #include "View.h"
 
 #include <QHttpServer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -60,6 +62,7 @@ private slots:
     void failedRequestIsNotRetried();
     void unusableRepliesAreIgnored_data();
     void unusableRepliesAreIgnored();
+    void unansweredRequestTimesOut();
     void reachesAnExistingMapAtOnce();
     void waitsForAMapNotYetThere();
 };
@@ -127,6 +130,28 @@ void tst_Configuration::failedRequestIsNotRetried()
     h.platform.fakeProbes->latest()->report(true);
     settle(cs, 1);
     QVERIFY(!Model::getInstance()->layersJson().has_value());
+}
+
+// A server that takes the request and never answers: the app gives up after its timeout, as
+// after any failure, and does not ask again.
+void tst_Configuration::unansweredRequestTimesOut()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    Settings settings =
+        Settings::forBase(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())));
+    settings.callTimeoutMs = 300;
+    AppHarness h(AppHarness::device("galaxy-tab-s8"), settings);
+    h.start();
+    h.platform.fakeProbes->latest()->report(true);
+    QTRY_VERIFY(silent.hasPendingConnections());
+    std::unique_ptr<QTcpSocket> connection(silent.nextPendingConnection());
+    QTRY_VERIFY_WITH_TIMEOUT(connection->state() == QAbstractSocket::UnconnectedState, 3000);
+    QVERIFY(!Model::getInstance()->layersJson().has_value());
+    h.platform.fakeNetworkChanges->change();
+    h.platform.fakeProbes->latest()->report(true);
+    QTest::qWait(200);
+    QVERIFY(!silent.hasPendingConnections());
 }
 
 void tst_Configuration::unusableRepliesAreIgnored_data()

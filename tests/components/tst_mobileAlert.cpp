@@ -47,6 +47,9 @@ private slots:
     void goneAfterEitherButton_data();
     void goneAfterEitherButton();
     void emptyMessageAndLongTitle();
+    void markupShownAsText();
+    void buttonsInsideTheBox_data();
+    void buttonsInsideTheBox();
     void titleWindowStates_data();
     void titleWindowStates();
     void buttonSkins_data();
@@ -143,6 +146,60 @@ void tst_MobileAlert::emptyMessageAndLongTitle()
     QVERIFY(message && message->height() > 0);
     QCOMPARE(message->property("text").toString(), QString());
     QCOMPARE(box->height(), title->height() + message->height() + ok->height() + 66);
+}
+
+void tst_MobileAlert::markupShownAsText()
+{
+    AppHarness h(AppHarness::device("nexus-7"));
+    h.start();
+    View *form = h.app->rightNav()->activeView();
+    auto *alert = new MobileAlert(form);
+    alert->setMessage("A<br>B &amp;");
+    alert->show(form, true, "T<br>U");
+    for (const char *text : {"A<br>B &amp;", "T<br>U"}) {
+        QQuickItem *shown = findByText(alert->box(), text, "QQuickText");
+        QVERIFY2(shown, text);
+        QCOMPARE(shown->property("lineCount").toInt(), 1);
+    }
+}
+
+void tst_MobileAlert::buttonsInsideTheBox_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("shrunk");
+    QTest::newRow("iphone-se") << "iphone-se" << true;
+    QTest::newRow("galaxy-s3") << "galaxy-s3" << true;
+    QTest::newRow("ipad-2") << "ipad-2" << false;
+}
+
+// Narrow phones: the two buttons share the box's inner width instead of running past its
+// edges; where they fit they keep their own size.
+void tst_MobileAlert::buttonsInsideTheBox()
+{
+    QFETCH(QString, device);
+    QFETCH(bool, shrunk);
+    AppHarness h(AppHarness::device(device));
+    h.start();
+    View *view = h.app->vn() ? h.app->vn()->activeView() : h.app->rightNav()->activeView();
+    auto *alert = new MobileAlert(view);
+    alert->setMessage("No Properties Match Search Criteria");
+    alert->show(view, true, "No Results");
+    QQuickItem *box = alert->box();
+    QQuickItem *ok = findByText(box, "OK", "QQuickItem");
+    QQuickItem *close = findByText(box, "Close", "QQuickItem");
+    QVERIFY(ok && close);
+    auto inBox = [box](QQuickItem *i) {
+        return i->mapRectToItem(box, QRectF(QPointF(), i->size()));
+    };
+    // The bar places its buttons when it is next polished.
+    QTRY_VERIFY(inBox(close).right() <= box->width() - 6.0 + 1e-6);
+
+    QCOMPARE_GE(inBox(ok).left(), 6.0 - 1e-6);
+    QVERIFY(inBox(ok).right() < inBox(close).left());
+    QCOMPARE(ok->width(), close->width());
+    QCOMPARE(ok->width() < 127, shrunk);
+    QVERIFY(qAbs(inBox(ok).left() - (box->width() - inBox(close).right())) < 1e-6); // centred
+    h.snapshot("alert-buttons-" + device);
 }
 
 void tst_MobileAlert::titleWindowStates_data()

@@ -131,6 +131,12 @@ private slots:
                               << QStringList{account.reid};
         QTest::newRow("nothing") << "REID = ''"
                                  << "REID" << QStringList{};
+        // A clause of the longest length served: 10,000 bytes, as the broker passes them.
+        QString longest = "REID = " + quoted(account.reid);
+        while (longest.size() + 13 <= 10000)
+            longest += " OR REID = ''";
+        longest += QString(10000 - longest.size(), ' ');
+        QTest::newRow("10,000 bytes") << longest << "REID" << QStringList{account.reid};
     }
     void searchFindsTheAccountsOfEachClauseForm()
     {
@@ -267,6 +273,7 @@ private slots:
                                          << "REID; DROP TABLE accounts";
         QTest::newRow("unknown column") << "NO_SUCH = 1"
                                         << "REID";
+        QTest::newRow("longer than 10,000 bytes") << "REID = ''" + QString(9992, ' ') << "REID";
     }
     void refusedOrFailingClausesGiveFaults()
     {

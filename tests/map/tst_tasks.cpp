@@ -1,6 +1,7 @@
 #include "GeometryService.h"
 #include "IdentifyTask.h"
 #include "LayerDetailsTask.h"
+#include "MapRequests.h"
 #include "QueryTask.h"
 #include "TestHttpServer.h"
 
@@ -244,6 +245,45 @@ private slots:
             QCOMPARE(e1.details, QStringList{"near x"});
     }
 
+    // A reply of another kind (a GeoServices server that answered something else) is a
+    // failure, not an empty success: the list each task reads must be there and be a list.
+    void replyWithoutItsList_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("missing") << QByteArray(R"({"currentVersion":10.1})");
+        QTest::newRow("not a list")
+            << QByteArray(R"({"features":{},"results":"x","layers":3,"count":2})");
+    }
+    void replyWithoutItsList()
+    {
+        QFETCH(QByteArray, body);
+        TestHttpServer server([&](const auto &) { return TestHttpServer::json(body); });
+        QueryTask query(server.url("/ms/0"), &m_network);
+        Query amf;
+        amf.format = Query::Format::Amf;
+        IdentifyTask identify(server.url("/ms"), &m_network);
+        LayerDetailsTask details(server.url("/ms"), &m_network);
+        FeatureSet set;
+        QList<IdentifyResult> results;
+        ServiceLayers all;
+        TaskError e1, e2, e3, e4;
+        QVERIFY(!finish(query.execute(Query{}), &set, &e1));
+        QVERIFY(!finish(query.execute(amf), &set, &e2)); // a JSON body in place of AMF
+        QVERIFY(!finish(identify.execute(IdentifyParameters{}), &results, &e3));
+        QVERIFY(!finish(details.executeAll(), &all, &e4));
+        for (const TaskError &e : {e1, e2, e3, e4})
+            QVERIFY(!e.message.isEmpty());
+
+        // The same replies with their lists, empty, are empty successes.
+        server.setHandler([](const auto &) {
+            return TestHttpServer::json(R"({"features":[],"results":[],"layers":[]})");
+        });
+        QVERIFY(finish(query.execute(Query{}), &set, &e1));
+        QVERIFY(finish(identify.execute(IdentifyParameters{}), &results, &e3));
+        QVERIFY(finish(details.executeAll(), &all, &e4));
+        QVERIFY(set.features.isEmpty() && results.isEmpty() && all.layers.isEmpty());
+    }
+
     void networkFailureAndAbort()
     {
         QNetworkAccessManager network;
@@ -285,6 +325,30 @@ private slots:
         delete doomed;
         QTRY_COMPARE(slow.abortedCount(), abortedBefore + 1);
         QCOMPARE(doomedCompleted.size(), 0);
+    }
+
+    // A server that never finishes its reply: each kind of request gives up after its own
+    // timeout and fails like any other failure.
+    void requestsTimeOutByKind()
+    {
+        TestHttpServer silent([](const auto &) {
+            auto r = TestHttpServer::json(parcelReply);
+            r.delayMs = 4000;
+            return r;
+        });
+        MapRequests::setTimeouts(300, 200);
+        QueryTask task(silent.url("/ms/0"), &m_network);
+        FeatureSet set;
+        TaskError error;
+        QVERIFY(!finish(task.execute(Query{}), &set, &error));
+        QVERIFY(!error.message.isEmpty());
+
+        std::unique_ptr<QNetworkReply> tile(
+            MapRequests::get(&m_network, silent.url("/ms/tile/1/2/3"), MapRequests::Kind::Image));
+        QCOMPARE(tile->request().transferTimeout(), 200);
+        QTRY_VERIFY_WITH_TIMEOUT(tile->isFinished(), 3000);
+        QCOMPARE(tile->error(), QNetworkReply::OperationCanceledError);
+        MapRequests::setTimeouts(30000, 15000);
     }
 
     void identifySendsItsParameters()

@@ -74,6 +74,18 @@ void tst_LayerConfig::build_data()
         << QByteArray(R"({"BaseMapLayers":[{"id":"baseMap","visible":"true"}],
                           "OperationalLayers":[{"type":"dynamic","id":"d","visible":1}]})")
         << QString("tiled:baseMap:0:1") << QStringList{} << QStringList{"dynamic:d:0:1:-"};
+    QTest::newRow("sub-layers: whole numbers in range only")
+        << QByteArray(R"({"OperationalLayers":[{"type":"dynamic","id":"d",
+               "visibleLayers":[1.5,1e20,3,-1,"2",null,2147483647,2147483648,4.0]}]})")
+        << QString() << QStringList{} << QStringList{"dynamic:d:0:1:[3,2147483647,4]"};
+    QTest::newRow("addresses other than http and https are not built")
+        << QByteArray(R"({"BaseMapLayers":[{"id":"baseMap","url":"file:///etc/passwd"}],
+               "ImageLayers":[{"type":"tiled","id":"orthosA","url":"qrc:/x"},
+                              {"type":"image","id":"orthosB","url":"HTTPS://h/ImageServer"}],
+               "OperationalLayers":[{"type":"dynamic","id":"a","url":"ftp://h/MapServer"},
+                                    {"type":"dynamic","id":"b","url":"/ArcGIS/MapServer"},
+                                    {"type":"tiled","id":"c","url":"http://h/MapServer"}]})")
+        << QString() << QStringList{"image:orthosB:0:1"} << QStringList{"tiled:c:0:1"};
     QTest::newRow("arrays of the wrong shape count as empty")
         << QByteArray(
                R"({"BaseMapLayers":{"id":"baseMap"},"ImageLayers":"x","OperationalLayers":[3,null]})")

@@ -22,6 +22,7 @@ private slots:
     void restWaitsForTheBaseLayer();
     void buildOutlivesAPoppedMapScreen_data();
     void buildOutlivesAPoppedMapScreen();
+    void mapScreenReturnedToRegistersAgain();
 };
 
 // kind:id:visible:opacity, and for dynamic layers the sub-layers (- for the service default).
@@ -228,6 +229,26 @@ void tst_MapBuild::buildOutlivesAPoppedMapScreen()
     QCOMPARE(next->map()->layers()->layers().size(), kCountyLayerCount);
     QVERIFY(f.model()->propGl() && f.model()->gpsGl());
     QCOMPARE(f.county->requestCount("/ArcGIS/rest/services/BaseMap/MapServer"), 1);
+}
+
+// A phone: a second map screen is popped and the first is shown again by BACK. It registers
+// again, so that a configuration arriving then is drawn on it.
+void tst_MapBuild::mapScreenReturnedToRegistersAgain()
+{
+    MapFixture f("iphone-8");
+    f.harness->start();
+    MapView *first = f.pushMap();
+    QPointer<MapView> second = f.pushMap();
+    QCOMPARE(f.model()->mapView(), second.data());
+    f.harness->app->vn()->popView();
+    QTRY_VERIFY(!second);
+    QCOMPARE(f.harness->app->vn()->activeView(), first);
+    QCOMPARE(f.model()->mapView(), first);
+    QCOMPARE(f.model()->map(), first->map());
+
+    QVERIFY(f.loadConfiguration());
+    QVERIFY(f.waitForLayers(kCountyLayerCount));
+    QCOMPARE(first->map()->layers()->layers().size(), kCountyLayerCount);
 }
 
 QTEST_MAIN(tst_MapBuild)

@@ -20,6 +20,10 @@ private slots:
     void optionItemsActAndClose();
     void tapsFollowTheArmedTool();
     void tabletPanels();
+    void optionIconsAtTheDensity_data();
+    void optionIconsAtTheDensity();
+    void dropDownsStayWithTheirButtons_data();
+    void dropDownsStayWithTheirButtons();
     void phoneBackButton_data();
     void phoneBackButton();
 
@@ -191,6 +195,75 @@ void tst_MapView::tabletPanels()
     QVERIFY(view->baseMapsCallout()->view());
     QCOMPARE(view->baseMapsCallout()->view()->className(), QString("BaseMapsView"));
     view->baseMapsCallout()->close();
+}
+
+void tst_MapView::optionIconsAtTheDensity_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("variant");
+    QTest::newRow("ipad-pro-12.9") << "ipad-pro-12.9"
+                                   << "/240/";
+    QTest::newRow("galaxy-tab-s8") << "galaxy-tab-s8"
+                                   << "/240/";
+    QTest::newRow("ipad-2") << "ipad-2"
+                            << "/160/";
+    QTest::newRow("iphone-8") << "iphone-8"
+                              << "/320/";
+}
+
+// The option icons come from the picture set of the device's density, also on a tablet whose
+// map screen exists before the density is known.
+void tst_MapView::optionIconsAtTheDensity()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, variant);
+    MapFixture f(device);
+    f.harness->start();
+    MapView *map = f.tabletMap() ? f.tabletMap() : f.pushMap();
+    for (OptionsModel *list : {map->optionsArray(), map->mapToolsArray()}) {
+        for (int row = 0; row < list->rowCount(); ++row) {
+            const QString icon =
+                list->data(list->index(row), OptionsModel::IconRole).toUrl().toString();
+            QVERIFY2(icon.contains(variant), qPrintable(icon));
+        }
+    }
+}
+
+void tst_MapView::dropDownsStayWithTheirButtons_data()
+{
+    QTest::addColumn<QString>("callout");
+    for (const char *name :
+         {"searchCallout", "mapToolsCallout", "layersCallout", "baseMapsCallout"})
+        QTest::newRow(name) << QString(name);
+}
+
+// An open drop-down hangs under its button, inside the stage, in both orientations and after
+// each rotation.
+void tst_MapView::dropDownsStayWithTheirButtons()
+{
+    QFETCH(QString, callout);
+    MapFixture f("nexus-7");
+    f.harness->start();
+    MapView *map = f.tabletMap();
+    auto *dropDown = map->property(callout.toLatin1()).value<Callout *>();
+    QVERIFY(dropDown && dropDown->anchorItem());
+    dropDown->open();
+    QQuickItem *overlay = f.harness->app->overlay();
+    for (int turn = 0; turn < 3; ++turn) {
+        if (turn > 0)
+            f.harness->rotate();
+        QQuickItem *button = dropDown->anchorItem();
+        auto frame = [&] {
+            return dropDown->frame()->mapRectToItem(overlay,
+                                                    QRectF(QPointF(), dropDown->frame()->size()));
+        };
+        auto below = [&] { return button->mapToItem(overlay, QPointF(0, button->height())).y(); };
+        QTRY_COMPARE(frame().top(), below());
+        const QRectF stage(QPointF(), overlay->size());
+        QVERIFY2(stage.contains(frame()), qPrintable(QString("turn %1").arg(turn)));
+        QVERIFY(dropDown->isOpen());
+        f.harness->snapshot(QString("nexus-7-%1-turn%2").arg(callout).arg(turn));
+    }
 }
 
 void tst_MapView::phoneBackButton_data()

@@ -86,6 +86,10 @@ void tst_Callout::staysInsideTheStage()
     f.callout->open();
     const QRectF frame(f.callout->frame()->position(), f.callout->frame()->size());
     QVERIFY(QRectF(0, 0, 800, 600).contains(frame));
+    // Still under the button, cut to the room there rather than moved over the button.
+    QCOMPARE(frame.top(), 540.0);
+    QCOMPARE(f.callout->view()->height(),
+             frame.height() - 2 * f.callout->frame()->property("padding").toReal());
 }
 
 void tst_Callout::holdsAnyItem()

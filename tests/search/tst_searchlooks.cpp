@@ -10,6 +10,7 @@
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
 
+#include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QtTest>
 
@@ -37,6 +38,8 @@ private slots:
     void screensInEveryState();
     void detailsRowMeasuresItsTexts();
     void resultRowMeasuresItsTexts();
+    void serverTextIsPlain_data();
+    void serverTextIsPlain();
     void taxPage();
 
 private:
@@ -125,6 +128,11 @@ void TestSearchLooks::detailsRowMeasuresItsTexts()
     r->setProperty("label", "PIN");
     QVERIFY(!label->property("truncated").toBool());
 
+    // A value with no blank (a long legal description) wraps anywhere inside the row.
+    r->setProperty("value", QString("LOT12BLK4PB1998PG233").repeated(8));
+    QVERIFY(value->property("lineCount").toInt() > 1);
+    QCOMPARE_LE(value->property("contentWidth").toReal(), value->width());
+
     // An empty label: the value stands one gap below the top inset.
     r->setProperty("label", "");
     QCOMPARE(value->y(), top + gap);
@@ -161,6 +169,42 @@ void TestSearchLooks::resultRowMeasuresItsTexts()
     r->setProperty("owner", "");
     QCOMPARE(owner->height(), 0);
     QCOMPARE(address->y(), top + gap);
+}
+
+void TestSearchLooks::serverTextIsPlain_data()
+{
+    QTest::addColumn<QString>("renderer");
+    QTest::addColumn<QString>("property");
+    QTest::newRow("owner") << "ResultsLabelRenderer"
+                           << "owner";
+    QTest::newRow("address") << "ResultsLabelRenderer"
+                             << "address";
+    QTest::newRow("pin") << "ResultsLabelRenderer"
+                         << "pinText";
+    QTest::newRow("detail label") << "PropertyInfoLabelRenderer"
+                                  << "label";
+    QTest::newRow("detail value") << "PropertyInfoLabelRenderer"
+                                  << "value";
+}
+
+// Markup in a server's text is shown as typed: a <br> breaks no line, an entity stays as is.
+void TestSearchLooks::serverTextIsPlain()
+{
+    QFETCH(QString, renderer);
+    QFETCH(QString, property);
+    AppHarness h(AppHarness::device("nexus-7"));
+    const QString text = "SMITH<br><u>JR</u> &lt;";
+    auto r = row(h, renderer, {{property, text}, {"width", 600}});
+    QVERIFY(r);
+    QQuickItem *shown = nullptr;
+    for (auto *child : r->findChildren<QQuickItem *>()) {
+        if (child->inherits("QQuickText") && child->property("text").toString() == text)
+            shown = child;
+    }
+    QVERIFY(shown);
+    QCOMPARE(shown->property("lineCount").toInt(), 1);
+    QFontMetricsF metrics(shown->property("font").value<QFont>());
+    QCOMPARE_GE(shown->implicitWidth(), metrics.horizontalAdvance(text) - 1);
 }
 
 void TestSearchLooks::taxPage()

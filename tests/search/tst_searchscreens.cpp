@@ -16,6 +16,7 @@
 #include "SearchView.h"
 #include "ViewNavigator.h"
 
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -66,8 +67,10 @@ private slots:
     void endToEnd();
     void replyOnTablet();
     void replyOnPhone();
+    void failuresOnlyClearBusy_data();
     void failuresOnlyClearBusy();
     void completionWithTheService();
+    void markupInAnOwnerIsText();
     void locateButton_data();
     void locateButton();
     void orientationLockOnPhone();
@@ -75,6 +78,8 @@ private slots:
     void resultActivation();
     void detailsReplySelectsParcelOnTablet();
     void resultBackOnPhone();
+    void quickTapsOpenOneScreen_data();
+    void quickTapsOpenOneScreen();
     void widthRule();
     void optionsMenuAndResize();
     void detailsActions_data();
@@ -299,9 +304,21 @@ void TestSearchScreens::replyOnPhone()
     QTRY_VERIFY(!model->busyVisible());
 }
 
+void TestSearchScreens::failuresOnlyClearBusy_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("error status") << int(CountyServer::Fault::Status);
+    QTest::newRow("no answer") << int(CountyServer::Fault::NoAnswer);
+}
+
 void TestSearchScreens::failuresOnlyClearBusy()
 {
-    auto h = harness("iphone-8");
+    QFETCH(int, fault);
+    const CountyServer::Fault failure{CountyServer::Fault::Kind(fault), 500};
+    Settings settings = Settings::forBase(m_county->baseUrl());
+    settings.callTimeoutMs = 500; // an unanswered request fails after this
+    auto h = std::make_unique<AppHarness>(AppHarness::device("iphone-8"), settings);
+    h->start();
     Model *model = Model::getInstance();
     ViewNavigator *vn = h->app->vn();
     auto *form = active<SearchView>(vn);
@@ -309,7 +326,7 @@ void TestSearchScreens::failuresOnlyClearBusy()
     vn->popView();
     ObservableList *before = model->resultAttributes();
 
-    m_county->setFault(kRemoting, {CountyServer::Fault::Status, 500});
+    m_county->setFault(kRemoting, failure);
     form->setReidText("x");
     form->reidSearch();
     QVERIFY(model->busyVisible());
@@ -318,7 +335,7 @@ void TestSearchScreens::failuresOnlyClearBusy()
     QCOMPARE(vn->length(), 1);
 
     // The street list fails: the state and the rows stay as they were.
-    m_county->setFault(kStreets, {CountyServer::Fault::Status, 500});
+    m_county->setFault(kStreets, failure);
     form->stInput_changeHandler("OAKS");
     QVERIFY(model->busyVisible());
     QTRY_VERIFY(!model->busyVisible());
@@ -350,6 +367,21 @@ void TestSearchScreens::completionWithTheService()
     QCOMPARE(sent, QStringList({"text=" + typed.left(4).toUpper(), "text=" + typed.toUpper()}));
     QTRY_COMPARE(form->formState(), "autocomplete");
     QVERIFY(form->suggestions().contains(street.fullName));
+    // The rows show the street names as plain text, never as markup.
+    auto *list = form->content()->findChild<QQuickItem *>("list");
+    QVERIFY(list);
+    int shown = 0;
+    std::function<void(QQuickItem *)> check = [&](QQuickItem *item) {
+        if (item->inherits("QQuickText") &&
+            form->suggestions().contains(item->property("text").toString())) {
+            QCOMPARE(item->property("textFormat").toInt(), int(Qt::PlainText));
+            ++shown;
+        }
+        for (QQuickItem *child : item->childItems())
+            check(child);
+    };
+    check(list);
+    QVERIFY(shown > 0);
 
     // Focus in the street field closes the list; deleting back to three closes it too.
     form->stInput_focusInHandler();
@@ -373,6 +405,46 @@ void TestSearchScreens::completionWithTheService()
 }
 
 // ---- locate button
+
+// An owner whose name holds markup, from the services: the result row shows the name as
+// typed and the picture it names is never fetched.
+void TestSearchScreens::markupInAnOwnerIsText()
+{
+    QTcpServer pictures; // where the owner's <img> points
+    QVERIFY(pictures.listen(QHostAddress::LocalHost));
+    const QString owner = QString("MARKUP, <u>OWEN</u> &lt;<img src=\"http://127.0.0.1:%1/x.png\">")
+                              .arg(pictures.serverPort());
+    CountyServer county(CountyServer::Options{.parcels = 50, .firstOwner = owner});
+    QVERIFY(county.listen() != 0);
+    AppHarness h(AppHarness::device("iphone-8"), Settings::forBase(county.baseUrl()));
+    h.start();
+    auto *form = active<SearchView>(h.app->vn());
+    form->setOwnerText("markup, <u>owen");
+    form->ownerSearch();
+    // A single account: the list opens its details at once.
+    QTRY_VERIFY(active<PropertyInfoView>(h.app->vn()));
+    auto showsOwner = [&](QQuickItem *root) {
+        bool found = false;
+        std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+            found = found ||
+                    (item->inherits("QQuickText") && item->property("text").toString() == owner);
+            for (QQuickItem *child : item->childItems())
+                find(child);
+        };
+        find(root);
+        return found;
+    };
+    const auto views = h.app->vn()->views();
+    for (const char *name : {"ResultsView", "PropertyInfoView"}) {
+        auto it = std::find_if(views.begin(), views.end(),
+                               [name](View *v) { return v->className() == name; });
+        QVERIFY2(it != views.end(), name);
+        QTRY_VERIFY2(showsOwner(*it), name);
+    }
+    h.snapshot("iphone-8-results-markup-owner");
+    QTest::qWait(300);
+    QVERIFY(!pictures.hasPendingConnections());
+}
 
 void TestSearchScreens::locateButton_data()
 {
@@ -541,6 +613,52 @@ void TestSearchScreens::detailsReplySelectsParcelOnTablet()
     list->GetRealEstateDetailsResult_resultHandler({details});
     QTest::qWait(200);
     QCOMPARE(m_county->requestCount(kParcelQuery), 1);
+}
+
+void TestSearchScreens::quickTapsOpenOneScreen_data()
+{
+    tabletAndPhone("iphone-8");
+}
+
+// Two searches or two picks before the first reply: only the latest reply opens a screen.
+void TestSearchScreens::quickTapsOpenOneScreen()
+{
+    QFETCH(QString, device);
+    auto h = harness(device);
+    Model *model = Model::getInstance();
+    ViewNavigator *nav = accountNav(*h);
+    auto count = [nav](const char *name) {
+        const auto views = nav->views();
+        return std::count_if(views.begin(), views.end(),
+                             [name](View *v) { return v->className() == name; });
+    };
+    const County::Account &first = m_county->county().accounts.first();
+    const QString surname = first.owner.section(',', 0, 0);
+    auto *form = qobject_cast<SearchView *>(model->searchView());
+    QVERIFY(form);
+    m_county->setFault(kRemoting, {CountyServer::Fault::None, 500, 200});
+    form->setOwnerText(surname.left(1));
+    form->ownerSearch();
+    form->ownerSearch();
+    QTRY_COMPARE(count("ResultsView"), 1);
+    QTRY_VERIFY(!model->busyVisible());
+    QTest::qWait(400);
+    QCOMPARE(count("ResultsView"), 1);
+    auto *list = active<ResultsView>(nav);
+    QVERIFY(list && list->accountsModel()->rowCount() >= 2);
+
+    const int before = count("PropertyInfoView");
+    list->list_changeHandler(0);
+    list->list_changeHandler(1);
+    QTRY_COMPARE(count("PropertyInfoView"), before + 1);
+    QTRY_VERIFY(!model->busyVisible());
+    QTest::qWait(400);
+    QCOMPARE(count("PropertyInfoView"), before + 1);
+    // The screen shows the latest pick.
+    const auto feature =
+        nav->activeView()->handOver().value("feature").value<std::shared_ptr<ReaDetails>>();
+    QVERIFY(feature);
+    QCOMPARE(feature->reid(), list->accountsModel()->account(1)->reid());
 }
 
 void TestSearchScreens::resultBackOnPhone()

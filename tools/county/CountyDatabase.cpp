@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <variant>
 
 namespace {
@@ -227,6 +228,22 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     QString m_error;
 };
+
+// A column of the current row as Qt's SQLite driver gives it; NULL is a null text.
+QVariant columnValue(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
+    }
+}
 
 } // namespace
 
@@ -470,29 +487,39 @@ CountyDatabase::Result CountyDatabase::runRestricted(const QString &view, const 
     m_guard->table = table.toUtf8();
     m_guard->ticks = 0;
     m_guard->clock.start();
-    QSqlQuery q(QSqlDatabase::database(m_restrictedName, false));
-    q.setForwardOnly(true);
+    if (whereClause.toUtf8().size() > MaxTextBytes) {
+        r.error = QStringLiteral("the where-clause is longer than %1 bytes").arg(MaxTextBytes);
+        return r;
+    }
     QString sql = QStringLiteral("SELECT %1 FROM %2 A WHERE %3").arg(columns, view, whereClause);
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderBy;
-    if (!q.prepare(sql) || !q.exec()) {
-        // SQLite's own words when it has them; Qt's (e.g. a second statement) otherwise.
-        const QSqlError e = q.lastError();
-        r.error = e.databaseText().isEmpty() || e.databaseText() == QLatin1String("not an error")
-                      ? e.driverText()
-                      : e.databaseText();
+    // Prepared as UTF-8 through SQLite itself: Qt's driver hands SQLite the statement in UTF-16,
+    // which SQLite's text length limit then counts at two bytes a character.
+    sqlite3 *handle = nativeHandle(QSqlDatabase::database(m_restrictedName, false));
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK) {
+        r.error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
         return r;
     }
-    while (r.rows.size() < maxRows && q.next()) {
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(stmt, sqlite3_finalize);
+    if (!stmt || !QByteArrayView(tail, utf8.constData() + utf8.size() - tail).trimmed().isEmpty()) {
+        r.error = QStringLiteral("Unable to execute multiple statements at a time");
+        return r;
+    }
+    int step = SQLITE_ROW;
+    while (r.rows.size() < maxRows && (step = sqlite3_step(stmt)) == SQLITE_ROW) {
         QVariantMap row;
         for (int i = 0; i < names.size(); ++i)
-            row.insert(names[i],
-                       q.value(i).isNull() ? QVariant(QMetaType::fromType<QString>()) : q.value(i));
+            row.insert(names[i], columnValue(stmt, i));
         r.rows << row;
     }
-    if (q.lastError().isValid()) { // interrupted by the progress handler, for one
+    if (step != SQLITE_ROW && step != SQLITE_DONE) { // interrupted by the progress handler, for one
         r.rows.clear();
-        r.error = q.lastError().text();
+        r.error = QString::fromUtf8(sqlite3_errmsg(handle));
         return r;
     }
     r.ok = true;

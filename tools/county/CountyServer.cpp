@@ -67,9 +67,15 @@ static bool pathMatches(const QString &pattern, const QString &path)
 class CountyServer::Private
 {
 public:
-    explicit Private(const Options &o)
-        : county(County::generate(o.parcels, o.seed)), services(county)
-    {}
+    explicit Private(const Options &o) : county(generate(o)), services(county) {}
+
+    static County::Data generate(const Options &o)
+    {
+        County::Data data = County::generate(o.parcels, o.seed);
+        if (!o.firstOwner.isEmpty() && !data.accounts.isEmpty())
+            data.accounts.first().owner = o.firstOwner;
+        return data;
+    }
 
     County::Data county;
     Services services;

@@ -23,6 +23,7 @@ public:
     {
         int parcels = 3000;
         quint64 seed = 4417;
+        QString firstOwner; // when set, the owner of the first account (e.g. one with markup)
     };
 
     // What a path answers instead of its reply. `delayMs` applies to every kind (alone: a slow

@@ -30,7 +30,9 @@ int main(int argc, char **argv)
         "path=kind");
     const QCommandLineOption nmea(
         "nmea", "Write a GPS track (NMEA) along the county's streets to FILE.", "file");
-    cli.addOptions({port, parcels, seed, fault, nmea});
+    const QCommandLineOption firstOwner(
+        "first-owner", "Owner name of the first account, as given (markup included).", "name");
+    cli.addOptions({port, parcels, seed, fault, nmea, firstOwner});
     cli.process(app);
 
     bool ok = true;
@@ -45,6 +47,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "talvo-county: --seed takes a number\n");
         return 2;
     }
+    options.firstOwner = cli.value(firstOwner);
     const uint wantedPort = cli.value(port).toUInt(&ok);
     if (!ok || wantedPort > 65535) {
         std::fprintf(stderr, "talvo-county: --port takes a port number\n");
