@@ -15,7 +15,8 @@ Pending<QList<IdentifyResult>> *IdentifyTask::execute(const IdentifyParameters &
         MapRequests::appendPath(m_url, QStringLiteral("Identify")), parameters.toParameters());
     const SpatialReference sr = parameters.spatialReference;
     MapRequests::sendJson<QList<IdentifyResult>>(
-        pending, m_network, url, [sr](const QJsonObject &json) {
+        pending, m_network, url,
+        [sr](const QJsonObject &json) {
             QList<IdentifyResult> results;
             for (const QJsonValue &value : json.value(QStringLiteral("results")).toArray()) {
                 const QJsonObject r = value.toObject();
@@ -32,6 +33,7 @@ Pending<QList<IdentifyResult>> *IdentifyTask::execute(const IdentifyParameters &
                 results.append(result);
             }
             return results;
-        });
+        },
+        m_timeoutMs);
     return pending;
 }

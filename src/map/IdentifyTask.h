@@ -18,9 +18,12 @@ public:
     IdentifyTask(const QUrl &serviceUrl, QNetworkAccessManager *network, QObject *parent = nullptr);
 
     QUrl url() const { return m_url; }
+    // Requests sent from now on fail when they stall this long; 0 waits as long as the network.
+    void setTransferTimeout(int ms) { m_timeoutMs = ms; }
     Pending<QList<IdentifyResult>> *execute(const IdentifyParameters &parameters);
 
 private:
     QUrl m_url;
     QNetworkAccessManager *m_network;
+    int m_timeoutMs = 0;
 };

@@ -14,7 +14,8 @@ Pending<LayerDetails> *LayerDetailsTask::execute(int layerId)
     auto *pending = new Pending<LayerDetails>(this);
     const QUrl url = MapRequests::withQuery(
         MapRequests::appendPath(m_url, QString::number(layerId)), {{"f", "json"}});
-    MapRequests::sendJson<LayerDetails>(pending, m_network, url, &LayerDetails::fromJson);
+    MapRequests::sendJson<LayerDetails>(pending, m_network, url, &LayerDetails::fromJson,
+                                        m_timeoutMs);
     return pending;
 }
 
@@ -23,13 +24,16 @@ Pending<ServiceLayers> *LayerDetailsTask::executeAll()
     auto *pending = new Pending<ServiceLayers>(this);
     const QUrl url = MapRequests::withQuery(
         MapRequests::appendPath(m_url, QStringLiteral("layers")), {{"f", "json"}});
-    MapRequests::sendJson<ServiceLayers>(pending, m_network, url, [](const QJsonObject &json) {
-        ServiceLayers all;
-        for (const QJsonValue &value : json.value(QStringLiteral("layers")).toArray())
-            all.layers.append(LayerDetails::fromJson(value.toObject()));
-        for (const QJsonValue &value : json.value(QStringLiteral("tables")).toArray())
-            all.tables.append(LayerDetails::fromJson(value.toObject()));
-        return all;
-    });
+    MapRequests::sendJson<ServiceLayers>(
+        pending, m_network, url,
+        [](const QJsonObject &json) {
+            ServiceLayers all;
+            for (const QJsonValue &value : json.value(QStringLiteral("layers")).toArray())
+                all.layers.append(LayerDetails::fromJson(value.toObject()));
+            for (const QJsonValue &value : json.value(QStringLiteral("tables")).toArray())
+                all.tables.append(LayerDetails::fromJson(value.toObject()));
+            return all;
+        },
+        m_timeoutMs);
     return pending;
 }

@@ -17,6 +17,8 @@ public:
                      QObject *parent = nullptr);
 
     QUrl url() const { return m_url; }
+    // Requests sent from now on fail when they stall this long; 0 waits as long as the network.
+    void setTransferTimeout(int ms) { m_timeoutMs = ms; }
     // One layer: {url}/{layerId}?f=json.
     Pending<LayerDetails> *execute(int layerId);
     // All layers and tables: {url}/layers?f=json.
@@ -25,4 +27,5 @@ public:
 private:
     QUrl m_url;
     QNetworkAccessManager *m_network;
+    int m_timeoutMs = 0;
 };

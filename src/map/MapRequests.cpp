@@ -32,9 +32,11 @@ QUrl withQuery(const QUrl &url, const Parameters &parameters)
     return result;
 }
 
-QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url)
+QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url, int timeoutMs)
 {
     QNetworkRequest request(url);
+    if (timeoutMs > 0)
+        request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     return network->get(request);

@@ -27,7 +27,8 @@ QUrl appendPath(const QUrl &base, const QString &path);
 // Every key and value percent-encoded, so that "+", "&" and "=" in a where-clause arrive as
 // written.
 QUrl withQuery(const QUrl &url, const Parameters &parameters);
-QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url);
+// timeoutMs > 0: the transfer is aborted (a failure) when it stalls that long.
+QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url, int timeoutMs = 0);
 // Stops a transfer without telling receiver and frees the reply.
 void cancel(QNetworkReply *reply, const QObject *receiver);
 
@@ -42,9 +43,10 @@ std::optional<TaskError> readJson(const QByteArray &body, QJsonObject *out);
 // nothing it can use fails it with unusable.
 template <typename T>
 void sendJson(Pending<T> *pending, QNetworkAccessManager *network, const QUrl &url,
-              std::function<std::optional<T>(const QJsonObject &)> parse, const QString &unusable)
+              std::function<std::optional<T>(const QJsonObject &)> parse, const QString &unusable,
+              int timeoutMs = 0)
 {
-    QNetworkReply *reply = get(network, url);
+    QNetworkReply *reply = get(network, url, timeoutMs);
     pending->setReply(reply);
     QObject::connect(reply, &QNetworkReply::finished, pending, [pending, reply, parse, unusable] {
         reply->deleteLater();
@@ -62,11 +64,12 @@ void sendJson(Pending<T> *pending, QNetworkAccessManager *network, const QUrl &u
 
 template <typename T>
 void sendJson(Pending<T> *pending, QNetworkAccessManager *network, const QUrl &url,
-              std::function<T(const QJsonObject &)> parse)
+              std::function<T(const QJsonObject &)> parse, int timeoutMs = 0)
 {
     sendJson<T>(
         pending, network, url,
-        [parse](const QJsonObject &json) { return std::optional<T>(parse(json)); }, QString());
+        [parse](const QJsonObject &json) { return std::optional<T>(parse(json)); }, QString(),
+        timeoutMs);
 }
 
 } // namespace MapRequests

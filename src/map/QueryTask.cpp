@@ -15,10 +15,11 @@ Pending<FeatureSet> *QueryTask::execute(const Query &query)
     const QUrl url = MapRequests::withQuery(MapRequests::appendPath(m_url, QStringLiteral("query")),
                                             query.toParameters());
     if (query.format == Query::Format::Json) {
-        MapRequests::sendJson<FeatureSet>(pending, m_network, url, &FeatureSet::fromJson);
+        MapRequests::sendJson<FeatureSet>(pending, m_network, url, &FeatureSet::fromJson,
+                                          m_timeoutMs);
         return pending;
     }
-    QNetworkReply *reply = MapRequests::get(m_network, url);
+    QNetworkReply *reply = MapRequests::get(m_network, url, m_timeoutMs);
     pending->setReply(reply);
     connect(reply, &QNetworkReply::finished, pending, [pending, reply] {
         reply->deleteLater();
@@ -47,6 +48,6 @@ Pending<int> *QueryTask::executeForCount(const Query &query)
             const QJsonValue count = json.value(QStringLiteral("count"));
             return count.isDouble() ? std::optional<int>(count.toInt()) : std::nullopt;
         },
-        QStringLiteral("The reply holds no count"));
+        QStringLiteral("The reply holds no count"), m_timeoutMs);
     return pending;
 }

@@ -18,10 +18,13 @@ public:
     QueryTask(const QUrl &layerUrl, QNetworkAccessManager *network, QObject *parent = nullptr);
 
     QUrl url() const { return m_url; }
+    // Requests sent from now on fail when they stall this long; 0 waits as long as the network.
+    void setTransferTimeout(int ms) { m_timeoutMs = ms; }
     Pending<FeatureSet> *execute(const Query &query);
     Pending<int> *executeForCount(const Query &query);
 
 private:
     QUrl m_url;
     QNetworkAccessManager *m_network;
+    int m_timeoutMs = 0;
 };
