@@ -223,7 +223,6 @@ void MapView::setUpPanels()
     m_layersVn = new ViewNavigator(area ? area : layersPanel);
     fillParent(m_layersVn);
     m_layersVn->setContext(context());
-    m_layersVn->setFirstView(QStringLiteral("LayersView"));
 }
 
 void MapView::mirrorLayers(int first, int count)
@@ -416,6 +415,10 @@ void MapView::searchButton_clickHandler()
 
 void MapView::layersButton_clickHandler()
 {
+    // The layers screen is made at the first opening, as drop-down contents are: by then the
+    // map has its layers, which a tablet's layers screen lists once.
+    if (m_layersVn && m_layersVn->length() == 0)
+        m_layersVn->setFirstView(QStringLiteral("LayersView"));
     m_layersCallout->open();
 }
 
