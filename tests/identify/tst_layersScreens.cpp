@@ -384,6 +384,7 @@ void tst_LayersScreens::snapshots()
     }
     QVERIFY(layers);
     layers->layerSlider_changeHandler(services, 30);
+    QTest::qWait(400);
     f.harness->snapshot("layers-" + device);
 
     layers->detailsButton_clickHandler(services);
@@ -391,6 +392,7 @@ void tst_LayersScreens::snapshots()
     QVERIFY(details);
     QTRY_COMPARE(details->sublayers()->count(), 8);
     details->sublayerSwitch_changeHandler(4, false);
+    QTest::qWait(400); // the switches' knobs slide
     f.harness->snapshot("layerdetails-" + device);
     if (tablet)
         map->layersCallout()->close();
