@@ -68,7 +68,7 @@ public:
     // empty.
     QString armedTool() const { return m_armedTool; }
     Map *map() const { return m_map; }
-    // The tablet layers panel's own navigator; created with the panel.
+    // The tablet layers panel's own navigator; its layers screen is made at the first opening.
     ViewNavigator *layersVn() const { return m_layersVn; }
 
     // One handler for both option lists: list is optionsArray or mapToolsArray.
