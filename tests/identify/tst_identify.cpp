@@ -28,6 +28,8 @@ private slots:
     void failedLayerCountsAsAnswer();
     void lateAnswersOfAnEarlierTapAreIgnored();
     void panelShowsDetailsOfTheShownResultOnly();
+    void countyNullTextsAndEmptyValues_data();
+    void countyNullTextsAndEmptyValues();
     void phonePushesIdentifyView();
 
     void paging_data();
@@ -297,6 +299,52 @@ void tst_Identify::panelShowsDetailsOfTheShownResultOnly()
     panel->prevButton_clickHandler();
     QTest::qWait(300);
     QCOMPARE(panel->rows()->count(), 0);
+}
+
+void tst_Identify::countyNullTextsAndEmptyValues_data()
+{
+    QTest::addColumn<int>("district"); // trash districts: five columns across the county
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("route");
+    QTest::newRow("route written as the text null")
+        << 2 << QStringList{"OBJECTID", "Collection Day", "Route", "Recycling Week"} << "null";
+    QTest::newRow("empty recycling week")
+        << 4 << QStringList{"OBJECTID", "Collection Day", "Route"} << "R14";
+}
+
+void tst_Identify::countyNullTextsAndEmptyValues()
+{
+    QFETCH(int, district);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, route);
+    MapFixture f("ipad-2");
+    const County::Parcel &parcel = f.county->county().parcels.at(12);
+    MapView *view = readyMap(f, parcel);
+    QVERIFY(view);
+    // Only the trash collection districts are asked.
+    dynamicLayer(f, "parcels")->setVisible(false);
+    dynamicLayer(f, "labels")->setVisible(false);
+    DynamicMapServiceLayer *services = dynamicLayer(f, "services");
+    services->setVisible(true);
+    services->setVisibleLayers({5});
+    const QRectF county = County::MapExtent;
+    const MapPoint inside(county.left() + (district + 0.5) * county.width() / 5,
+                          county.center().y(), SpatialReference(2264));
+    view->map()->centerAt(inside);
+    emit view->map()->mapClicked(inside);
+    QTRY_VERIFY(view->identifyContent());
+    IdentifyContent *panel = view->identifyContent();
+    QTRY_VERIFY(panel->rows()->count() > 0);
+    QCOMPARE(view->map()->infoWindow()->label(), QString("Trash Collection"));
+    QStringList listed;
+    QString routeValue;
+    for (const QVariant &row : panel->rows()->items()) {
+        listed.append(row.toMap().value("field").toString());
+        if (listed.last() == "Route")
+            routeValue = row.toMap().value("value").toString();
+    }
+    QCOMPARE(listed, fields);
+    QCOMPARE(routeValue, route);
 }
 
 void tst_Identify::phonePushesIdentifyView()
