@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "TALVO Mobile on an emulated device. Ctrl+R rotates, Escape is BACK on Android devices, "
-        "Home sends the app to the background and back."));
+        "Ctrl+B sends the app to the background and back, Home is the keyboard's Home key."));
     parser.addHelpOption();
     QCommandLineOption deviceOption(QStringLiteral("device"),
                                     QStringLiteral("The device to emulate."),

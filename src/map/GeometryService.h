@@ -31,7 +31,7 @@ public:
     GeometryService(const QUrl &url, QNetworkAccessManager *network, QObject *parent = nullptr);
 
     QUrl url() const { return m_url; }
-    // A request that has not finished after ms fails; 0: no limit but the network's own.
+    // A request that has not finished after ms fails; 0: the default of map tasks.
     void setTransferTimeout(int ms) { m_transferTimeout = ms; }
     // The geometries (all of one type) in outSR; the input reference comes from the first.
     Pending<QList<Geometry>> *project(const QList<Geometry> &geometries, SpatialReference outSR);

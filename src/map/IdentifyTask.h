@@ -18,7 +18,7 @@ public:
     IdentifyTask(const QUrl &serviceUrl, QNetworkAccessManager *network, QObject *parent = nullptr);
 
     QUrl url() const { return m_url; }
-    // A request that has not finished after ms fails; 0: no limit but the network's own.
+    // A request that has not finished after ms fails; 0: the default of map tasks.
     void setTransferTimeout(int ms) { m_transferTimeout = ms; }
     Pending<QList<IdentifyResult>> *execute(const IdentifyParameters &parameters);
 

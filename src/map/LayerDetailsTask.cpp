@@ -14,7 +14,8 @@ Pending<LayerDetails> *LayerDetailsTask::execute(int layerId)
     auto *pending = new Pending<LayerDetails>(this);
     const QUrl url = MapRequests::withQuery(
         MapRequests::appendPath(m_url, QString::number(layerId)), {{"f", "json"}});
-    MapRequests::sendJson<LayerDetails>(pending, m_network, url, &LayerDetails::fromJson);
+    MapRequests::sendJson<LayerDetails>(pending, m_network, url, &LayerDetails::fromJson,
+                                        m_transferTimeout);
     return pending;
 }
 
@@ -36,6 +37,6 @@ Pending<ServiceLayers> *LayerDetailsTask::executeAll()
                 all.tables.append(LayerDetails::fromJson(value.toObject()));
             return all;
         },
-        QStringLiteral("The reply holds no layers"));
+        QStringLiteral("The reply holds no layers"), m_transferTimeout);
     return pending;
 }

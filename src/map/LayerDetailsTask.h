@@ -17,6 +17,8 @@ public:
                      QObject *parent = nullptr);
 
     QUrl url() const { return m_url; }
+    // A request that has not finished after ms fails; 0: the default of map tasks.
+    void setTransferTimeout(int ms) { m_transferTimeout = ms; }
     // One layer: {url}/{layerId}?f=json.
     Pending<LayerDetails> *execute(int layerId);
     // All layers and tables: {url}/layers?f=json.
@@ -25,4 +27,5 @@ public:
 private:
     QUrl m_url;
     QNetworkAccessManager *m_network;
+    int m_transferTimeout = 0;
 };

@@ -18,7 +18,7 @@ public:
     QueryTask(const QUrl &layerUrl, QNetworkAccessManager *network, QObject *parent = nullptr);
 
     QUrl url() const { return m_url; }
-    // A request that has not finished after ms fails; 0: no limit but the network's own.
+    // A request that has not finished after ms fails; 0: the default of map tasks.
     void setTransferTimeout(int ms) { m_transferTimeout = ms; }
     Pending<FeatureSet> *execute(const Query &query);
     Pending<int> *executeForCount(const Query &query);

@@ -74,7 +74,8 @@ void DeviceWindow::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Home) {
+    // Not Home: that is a key of the device's keyboard, which screens may take.
+    if (event->key() == Qt::Key_B && (event->modifiers() & Qt::ControlModifier)) {
         static_cast<EmulatedLifecycle *>(m_lifecycle)->toggle();
         event->accept();
         return;

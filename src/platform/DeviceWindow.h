@@ -8,7 +8,8 @@
 
 // The desktop stand-in for a device: a window the size of the device's stage in pixels.
 // Ctrl+R rotates it (unless rotation is locked), Escape is the hardware BACK key on Android
-// devices, and Home sends the app to the background and brings it back.
+// devices, and Ctrl+B sends the app to the background and brings it back (Home stays the Home
+// key of the device's keyboard).
 class DeviceWindow : public QQuickWindow
 {
     Q_OBJECT

@@ -5,7 +5,10 @@
 #include "Geolocation.h"
 #include "Graphic.h"
 #include "GraphicsLayer.h"
+#include "IdentifyContent.h"
+#include "IdentifyTask.h"
 #include "ImageServiceLayer.h"
+#include "InfoWindow.h"
 #include "LayerList.h"
 #include "Map.h"
 #include "MapRequests.h"
@@ -21,8 +24,10 @@
 #include "SimpleFillSymbol.h"
 #include "TiledMapServiceLayer.h"
 #include "Units.h"
+#include "ViewContext.h"
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
+#include "ViewsLogging.h"
 
 #include <QPainter>
 #include <QQuickWindow>
@@ -39,6 +44,7 @@ constexpr int kGpsIntervalMs = 6000;
 constexpr int kBackgroundDelayMs = 1000;
 constexpr int kPointLevel = 10;
 constexpr double kFeetPerMetre = 3.2808399;
+constexpr int kCallTimeoutMs = 30000;
 
 std::shared_ptr<const Symbol> outlineSymbol(QRgb color, double width)
 {
@@ -237,7 +243,6 @@ void MapView::setUpPanels()
     m_layersVn = new ViewNavigator(area ? area : layersPanel);
     fillParent(m_layersVn);
     m_layersVn->setContext(context());
-    m_layersVn->setFirstView(QStringLiteral("LayersView"));
 }
 
 void MapView::mirrorLayers(int first, int count)
@@ -388,7 +393,11 @@ void MapView::optionsList_changeHandler(OptionsModel *list, int row)
     (list == m_optionsArray ? m_optionsCallout : m_mapToolsCallout)->close();
     const QString label = list->at(row).label;
     if (OptionsModel::isMapClickTool(label)) {
-        setArmedTool(list->chooseTool(row));
+        const QString tool = list->chooseTool(row);
+        if (tool == OptionsModel::identify)
+            identifyButton_clickHandler();
+        else
+            setArmedTool(tool);
     } else if (label == OptionsModel::toggleGps) {
         gpsButton_clickHandler();
     } else if (label == OptionsModel::layers) {
@@ -427,6 +436,10 @@ void MapView::searchButton_clickHandler()
 
 void MapView::layersButton_clickHandler()
 {
+    // The layers screen is made at the first opening, as drop-down contents are: by then the
+    // map has its layers, which a tablet's layers screen lists once.
+    if (m_layersVn && m_layersVn->length() == 0)
+        m_layersVn->setFirstView(QStringLiteral("LayersView"));
     m_layersCallout->open();
 }
 
@@ -447,7 +460,11 @@ void MapView::executeQuery()
 
 void MapView::map_clickHandler(const MapPoint &point)
 {
-    // Identify and street imagery answer taps through their own tools.
+    if (m_armedTool == OptionsModel::identify) {
+        mapIdentifyClick(point);
+        return;
+    }
+    // Street imagery answers taps through its own tool.
     if (m_armedTool != OptionsModel::selectProperty)
         return;
     Query query;
@@ -503,6 +520,124 @@ void MapView::qt_executeCompleteHandler(const FeatureSet &features, bool tapped)
         if (auto *search = qobject_cast<SearchView *>(model->searchView()))
             search->pinSearch(parcel.attributes.value(QStringLiteral("PIN_NUM")).toString(), true);
     }
+}
+
+// ---- Identify ----
+
+void MapView::identifyButton_clickHandler()
+{
+    setArmedTool(OptionsModel::identify);
+}
+
+void MapView::mapIdentifyClick(const MapPoint &tapped)
+{
+    m_identify = IdentifyTap{m_identify.tap + 1, 0, 0, {}, {}};
+    const quint64 tap = m_identify.tap;
+
+    QList<DynamicMapServiceLayer *> layers;
+    for (Layer *layer : m_layers->layers()) {
+        auto *dynamic = qobject_cast<DynamicMapServiceLayer *>(layer);
+        if (dynamic && dynamic->isLoaded() && dynamic->isVisible())
+            layers.append(dynamic);
+    }
+    if (layers.isEmpty())
+        return;
+
+    const MapPoint point(tapped.x(), tapped.y(), kStatePlane);
+    m_identify.point = point;
+    m_identify.sent = int(layers.size());
+    for (DynamicMapServiceLayer *layer : layers) {
+        IdentifyParameters parameters;
+        parameters.geometry = point;
+        parameters.spatialReference = kStatePlane;
+        parameters.mapExtent = m_map->extent();
+        parameters.imageSize = QSize(qRound(m_map->width()), qRound(m_map->height()));
+        parameters.dpi = 96;
+        parameters.layerOption = IdentifyParameters::LayerOption::Visible;
+        if (layer->hasVisibleLayers())
+            parameters.layerIds = layer->visibleLayers();
+        parameters.tolerance = 5;
+        parameters.returnGeometry = false;
+
+        const QUrl url = layer->url();
+        auto *task = new IdentifyTask(url, platform()->network, this);
+        task->setTransferTimeout(kCallTimeoutMs);
+        Pending<QList<IdentifyResult>> *pending = task->execute(parameters);
+        connect(pending, &QObject::destroyed, task, &QObject::deleteLater);
+        connect(pending, &PendingResult::completed, this,
+                [this, pending, tap, url] { identifyComplete(tap, url, pending->result()); });
+        connect(pending, &PendingResult::failed, this,
+                [this, tap, url](const TaskError &error) { identifyFault(tap, url, error); });
+    }
+}
+
+void MapView::identifyComplete(quint64 tap, const QUrl &url, const QList<IdentifyResult> &results)
+{
+    if (tap != m_identify.tap)
+        return;
+    for (const IdentifyResult &r : results) {
+        m_identify.results.append(QVariantMap{
+            {QStringLiteral("name"), r.layerName},
+            {QStringLiteral("feature"),
+             QVariantMap{{QStringLiteral("attributes"), r.feature.attributes}}},
+            {QStringLiteral("display"), r.displayFieldName},
+            {QStringLiteral("url"), url.toString()},
+            {QStringLiteral("id"), r.layerId},
+        });
+    }
+    countIdentifyAnswer();
+}
+
+void MapView::identifyFault(quint64 tap, const QUrl &url, const TaskError &error)
+{
+    qCDebug(lcViews) << "identify at" << url << "failed:" << error.message;
+    if (tap == m_identify.tap)
+        countIdentifyAnswer();
+}
+
+void MapView::countIdentifyAnswer()
+{
+    if (++m_identify.answered == m_identify.sent)
+        reportIdentifyResults();
+}
+
+void MapView::reportIdentifyResults()
+{
+    Model *model = Model::getInstance();
+    ObservableList *previous = model->idResults();
+    model->setIdResults(new ObservableList(m_identify.results, model));
+    if (previous && previous->parent() == model)
+        previous->deleteLater();
+    if (m_identify.results.isEmpty())
+        return;
+
+    if (!isTablet()) {
+        if (navigator())
+            navigator()->pushView(QStringLiteral("IdentifyView"));
+        return;
+    }
+    InfoWindow *window = m_map->infoWindow();
+    window->setBackgroundColor(Qt::black);
+    window->setBackgroundAlpha(0.7);
+    window->setLabelColor(Qt::white);
+    window->setContentMaxHeight(250);
+    window->setContentMinWidth(300);
+    if (!m_identifyClose) {
+        m_identifyClose = context()->createItem(
+            QUrl(QStringLiteral("qrc:/qt/qml/Talvo/CustomCloseButton.qml")), window);
+        if (m_identifyClose)
+            window->setCloseButton(m_identifyClose);
+    }
+    // Each report shows a new panel at its first result.
+    auto *panel = new IdentifyContent(window);
+    IdentifyContent *old = m_identifyContent;
+    m_identifyContent = panel;
+    window->setLabel(QString());
+    window->setContent(panel);
+    if (old)
+        old->deleteLater();
+    panel->start(context(), m_identify.results);
+    window->show(m_identify.point);
 }
 
 // ---- GPS ----

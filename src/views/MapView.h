@@ -2,6 +2,8 @@
 
 #include "Callout.h"
 #include "FeatureSet.h"
+#include "IdentifyContent.h"
+#include "IdentifyResult.h"
 #include "LayerConfig.h"
 #include "LayerList.h"
 #include "MapPoint.h"
@@ -20,6 +22,7 @@ class Layer;
 class Map;
 class Timer;
 struct GeoFix;
+struct TaskError;
 
 // The map screen: the map built from the layer configuration, the option lists with their
 // map-click tools, the parcel selection and GPS tracking. On tablets the right pane's screen,
@@ -65,7 +68,7 @@ public:
     // empty.
     QString armedTool() const { return m_armedTool; }
     Map *map() const { return m_map; }
-    // The tablet layers panel's own navigator; created with the panel.
+    // The tablet layers panel's own navigator; its layers screen is made at the first opening.
     ViewNavigator *layersVn() const { return m_layersVn; }
 
     // One handler for both option lists: list is optionsArray or mapToolsArray.
@@ -80,6 +83,14 @@ public:
     void gpsButton_clickHandler();
     void geolocationUpdateHandler(const GeoFix &fix);
     void addCircle(const MapPoint &center, double radius);
+
+    // ---- Identify ----
+    // Arms the identify tap (the other map-click tools go off).
+    Q_INVOKABLE void identifyButton_clickHandler();
+    // A new identify at the tapped point: one request per loaded, visible dynamic layer.
+    void mapIdentifyClick(const MapPoint &point);
+    // The tablet's identify panel in the map's info window, once a tap has shown results.
+    IdentifyContent *identifyContent() const { return m_identifyContent; }
 
 signals:
     void armedToolChanged();
@@ -106,6 +117,11 @@ private:
     void map_clickHandler(const MapPoint &point);
     void runParcelQuery(const Query &query, bool tapped);
     void qt_executeCompleteHandler(const FeatureSet &features, bool tapped);
+
+    void identifyComplete(quint64 tap, const QUrl &url, const QList<IdentifyResult> &results);
+    void identifyFault(quint64 tap, const QUrl &url, const TaskError &error);
+    void countIdentifyAnswer();
+    void reportIdentifyResults();
 
     void placeMap();
     void setUpPanels();
@@ -145,4 +161,17 @@ private:
     bool m_stoppedInBackground = false;
     double m_stageHeightAtDeactivate = 0;
     Timer *m_backgroundTimer = nullptr;
+
+    // The identify of the latest tap; answers carrying an older tap number are ignored.
+    struct IdentifyTap
+    {
+        quint64 tap = 0;
+        int sent = 0;
+        int answered = 0;
+        MapPoint point;
+        QVariantList results;
+    };
+    IdentifyTap m_identify;
+    QPointer<IdentifyContent> m_identifyContent;
+    QPointer<QQuickItem> m_identifyClose;
 };

@@ -1,4 +1,5 @@
-// The emulated device: the table, the rotation key, Escape as BACK on Android, Home.
+// The emulated device: the table, the rotation key, Escape as BACK on Android, Ctrl+B for the
+// background.
 #include "DeviceWindow.h"
 
 #include <QtTest>
@@ -30,7 +31,7 @@ private slots:
     void rotationKeyTurnsTheStage();
     void escapeIsBackOnAndroidOnly_data();
     void escapeIsBackOnAndroidOnly();
-    void homeSendsTheAppAway();
+    void ctrlBSendsTheAppAway();
 };
 
 void tst_DeviceWindow::tableHasTheDevicesTheAppMustMeet()
@@ -91,14 +92,17 @@ void tst_DeviceWindow::escapeIsBackOnAndroidOnly()
     }
 }
 
-void tst_DeviceWindow::homeSendsTheAppAway()
+void tst_DeviceWindow::ctrlBSendsTheAppAway()
 {
     DeviceWindow window(*DeviceTable::find("nexus-5"));
     window.show();
     QSignalSpy spy(window.lifecycle(), &AppLifecycle::activeChanged);
+    // Home is the keyboard's own key: it leaves the app where it is.
     QTest::keyClick(&window, Qt::Key_Home);
+    QVERIFY(window.lifecycle()->isActive());
+    QTest::keyClick(&window, Qt::Key_B, Qt::ControlModifier);
     QVERIFY(!window.lifecycle()->isActive());
-    QTest::keyClick(&window, Qt::Key_Home);
+    QTest::keyClick(&window, Qt::Key_B, Qt::ControlModifier);
     QVERIFY(window.lifecycle()->isActive());
     QCOMPARE(spy.count(), 2);
 }

@@ -26,7 +26,7 @@ public:
     static DeviceFacts device(const QString &name);
 
     FakePlatform platform;
-    DeviceWindow window; // the emulated device: Ctrl+R, Escape and Home work on it
+    DeviceWindow window; // the emulated device: Ctrl+R, Escape, Ctrl+B and Home work on it
     QQmlEngine engine;
     std::unique_ptr<TalvoMobile> app;
 };

@@ -1,6 +1,7 @@
 // Every QML file of the app's module loads in every device state without a warning: each
 // screen pushed on a navigator, the message box shown, every other file created as it is.
 #include "AppHarness.h"
+#include "IdentifyContent.h"
 #include "MobileAlert.h"
 #include "Model.h"
 #include "View.h"
@@ -32,6 +33,11 @@ QVariant sampleOf(const QString &type)
         return QStringLiteral("qrc:/assets/160/search.png");
     if (type == "var" || type == "variant")
         return QVariantMap();
+    if (type == "IdentifyContent") {
+        // Without results: no rows, no requests. Kept to the end of the run like the engine.
+        static auto *panel = new IdentifyContent;
+        return QVariant::fromValue(panel);
+    }
     return {};
 }
 

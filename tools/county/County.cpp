@@ -568,8 +568,12 @@ void buildServices(Data &d, Rng &rng)
     for (int c = 0; c < 5; ++c)
         add(5, gridCell(c, 0, 5, 1),
             {{"DAY", days[c]},
-             {"ROUTE", "R" + QString::number(10 + c)},
-             {"RECYCLING", c % 2 ? QStringLiteral("Week A") : QStringLiteral("Week B")}});
+             // A route the county's data writes as the text "null", and a district without a
+             // recycling week: both as the trash service gives them.
+             {"ROUTE", c == 2 ? QStringLiteral("null") : "R" + QString::number(10 + c)},
+             {"RECYCLING", c == 4  ? QString("")
+                           : c % 2 ? QStringLiteral("Week A")
+                                   : QStringLiteral("Week B")}});
     const QList<QPair<QString, QString>> zones = {{"R-4", "Residential, 4 units per acre"},
                                                   {"R-10", "Residential, 10 units per acre"},
                                                   {"R-30", "Residential, 30 units per acre"},

@@ -146,6 +146,14 @@ QList<Service> build()
                            {"CASE_YEAR", "esriFieldTypeSmallInteger", "CASE_YEAR"},
                            text("PLAN_NAME", "Plan Name"),
                            text("STATUS", "Status")});
+    Layer contacts;
+    contacts.id = ServiceContacts;
+    contacts.name = QStringLiteral("Service Contacts");
+    contacts.type = QStringLiteral("Table");
+    contacts.geometryType.clear();
+    contacts.displayField = QStringLiteral("DEPARTMENT");
+    contacts.fields = {oid(), text("DEPARTMENT", "Department"), text("PHONE", "Phone")};
+    svc.tables << contacts;
     all << svc;
     return all;
 }
@@ -154,9 +162,10 @@ QList<Service> build()
 
 const Layer *Service::layer(int id) const
 {
-    for (const Layer &l : layers)
-        if (l.id == id)
-            return &l;
+    for (const QList<Layer> *list : {&layers, &tables})
+        for (const Layer &l : *list)
+            if (l.id == id)
+                return &l;
     return nullptr;
 }
 

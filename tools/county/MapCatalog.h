@@ -54,9 +54,11 @@ struct Service
     Look look = Look::Base;
     QString description;
     QList<Layer> layers;
+    QList<Layer> tables; // listed apart from the layers; never drawn or identified
 
     QString typeName() const { return kind == Kind::Image ? "ImageServer" : "MapServer"; }
     QString path() const { return "/ArcGIS/rest/services/" + name + "/" + typeName(); }
+    // A layer or a table.
     const Layer *layer(int id) const;
 };
 
@@ -85,7 +87,8 @@ enum ServicesLayer
     Fire = 4,
     Trash = 5,
     Zoning = 6,
-    DevelopmentPlans = 7
+    DevelopmentPlans = 7,
+    ServiceContacts = 8 // a table
 };
 // Layer ids of the parcel service.
 enum ParcelsLayer

@@ -354,7 +354,13 @@ HttpReply Services::mapServer(const HttpRequest &req, const Service &svc, const 
                       {"description", svc.description},
                       {"copyrightText", "Tarv County"},
                       {"layers", layers},
-                      {"tables", QJsonArray{}},
+                      {"tables",
+                       [&] {
+                           QJsonArray tables;
+                           for (const Layer &t : svc.tables)
+                               tables << QJsonObject{{"id", t.id}, {"name", t.name}};
+                           return tables;
+                       }()},
                       {"spatialReference", spatialReference()},
                       {"singleFusedMapCache", svc.kind == Kind::Tiled},
                       {"initialExtent", CountyGeometry::envelopeJson(County::MapExtent)},
@@ -380,8 +386,10 @@ HttpReply Services::mapServer(const HttpRequest &req, const Service &svc, const 
         QJsonArray layers;
         for (const Layer &l : svc.layers)
             layers << layerDetails(svc, l);
-        return HttpReply::json(
-            QJsonDocument(QJsonObject{{"layers", layers}, {"tables", QJsonArray{}}}));
+        QJsonArray tables;
+        for (const Layer &t : svc.tables)
+            tables << layerDetails(svc, t);
+        return HttpReply::json(QJsonDocument(QJsonObject{{"layers", layers}, {"tables", tables}}));
     }
     bool isId = false;
     const int id = rest[0].toInt(&isId);

@@ -256,6 +256,16 @@ const QList<Picture> &pictures()
              p.drawPolyline(
                  QPolygonF{{w * 0.62, h * 0.2}, {w * 0.32, h * 0.5}, {w * 0.62, h * 0.8}});
          }},
+        {"details", 32, 32,
+         [](QPainter &p, qreal w, qreal h) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(kAccent);
+             p.drawEllipse(QRectF(w * 0.08, h * 0.08, w * 0.84, h * 0.84));
+             p.setPen(ink(w * 0.12, Qt::white));
+             p.setBrush(Qt::NoBrush);
+             p.drawPolyline(
+                 QPolygonF{{w * 0.42, h * 0.28}, {w * 0.64, h * 0.5}, {w * 0.42, h * 0.72}});
+         }},
         {"forward", 32, 32,
          [](QPainter &p, qreal w, qreal h) {
              p.setPen(ink(w * 0.12));
