@@ -2,6 +2,7 @@
 
 #include "Callout.h"
 #include "FeatureSet.h"
+#include "Geometry.h"
 #include "LayerConfig.h"
 #include "LayerList.h"
 #include "MapPoint.h"
@@ -81,6 +82,19 @@ public:
     void geolocationUpdateHandler(const GeoFix &fix);
     void addCircle(const MapPoint &center, double radius);
 
+    // ---- Street imagery ----
+    // Arms the street-imagery tap; the option lists have made "Streetview" the chosen tool.
+    Q_INVOKABLE void streetviewButton_clickHandler();
+    // Whether a tap now looks for a panorama (false while a lookup runs).
+    bool streetviewArmed() const { return m_streetviewArmed; }
+    void mapStreetviewClick(const MapPoint &point);
+    void projectComplete(const QList<Geometry> &geometries);
+    void googleComplete(const QByteArray &reply);
+    // The viewer page of a panorama on the street-imagery host, over https.
+    static QString streetViewerAddress(const QUrl &host, const QString &lat, const QString &lng,
+                                       const QString &panoId);
+    // ---- end of street imagery ----
+
 signals:
     void armedToolChanged();
 
@@ -144,4 +158,6 @@ private:
     bool m_stoppedInBackground = false;
     double m_stageHeightAtDeactivate = 0;
     Timer *m_backgroundTimer = nullptr;
+
+    bool m_streetviewArmed = false;
 };
