@@ -13,6 +13,8 @@
 
 namespace {
 
+// Not the build's addresses: the pages below are on this one.
+const Settings kSettings = Settings::forBase(QUrl(QStringLiteral("http://127.0.0.1:8417")));
 const QString kTaxPage = QStringLiteral("http://127.0.0.1:8417/realestate/Account.asp?id=4242");
 const QString kBillPage = QStringLiteral("http://127.0.0.1:8417/realestate/Bill.asp?id=4242");
 
@@ -58,6 +60,10 @@ private slots:
     void leavingLeavesNothing();
     void phonePdfView();
     void deviceWithoutWebViews();
+    void doubleTapOpensOneScreen_data();
+    void doubleTapOpensOneScreen();
+    void systemBrowserOnAndroid_data();
+    void systemBrowserOnAndroid();
 };
 
 void TestWebScreens::tabletRect_data()
@@ -111,7 +117,7 @@ void TestWebScreens::phoneRect()
 
 void TestWebScreens::taxPageOnTablet()
 {
-    AppHarness h(AppHarness::device("nexus-7"));
+    AppHarness h(AppHarness::device("nexus-7"), kSettings);
     h.start();
     PropertyInfoView *info = details(h);
     info->taxButton_clickHandler();
@@ -136,7 +142,7 @@ void TestWebScreens::taxPageOnTablet()
 
 void TestWebScreens::historyButtons()
 {
-    AppHarness h(AppHarness::device("nexus-7"));
+    AppHarness h(AppHarness::device("nexus-7"), kSettings);
     h.start();
     details(h)->taxButton_clickHandler();
     WebView *web = rightWebView();
@@ -179,7 +185,7 @@ void TestWebScreens::historyButtons()
 
 void TestWebScreens::navigateOffTouchesNoButton()
 {
-    AppHarness h(AppHarness::device("nexus-7"));
+    AppHarness h(AppHarness::device("nexus-7"), kSettings);
     h.start();
     WebPageOpener::open(Model::getInstance()->leftNav()->activeView(),
                         {kTaxPage, QStringLiteral("Street View"), QStringLiteral("Map"), false});
@@ -197,7 +203,7 @@ void TestWebScreens::navigateOffTouchesNoButton()
 void TestWebScreens::reuseKeepsTheFirstOpenersScreen()
 {
     // Street imagery first, then the tax page: loaded into the street-imagery screen.
-    AppHarness h(AppHarness::device("nexus-7"));
+    AppHarness h(AppHarness::device("nexus-7"), kSettings);
     h.start();
     const QString viewer = QStringLiteral("https://127.0.0.1:8418/?ll=35.1,-78.2&panoid=X");
     WebPageOpener::open(qobject_cast<View *>(Model::getInstance()->mapView()),
@@ -227,7 +233,7 @@ void TestWebScreens::reuseKeepsTheFirstOpenersScreen()
 
 void TestWebScreens::rotationReplacesTheView()
 {
-    AppHarness h(AppHarness::device("nexus-7"));
+    AppHarness h(AppHarness::device("nexus-7"), kSettings);
     h.start();
     details(h)->taxButton_clickHandler();
     WebView *web = rightWebView();
@@ -259,7 +265,7 @@ void TestWebScreens::rotationReplacesTheView()
 
 void TestWebScreens::leavingLeavesNothing()
 {
-    AppHarness h(AppHarness::device("nexus-7"));
+    AppHarness h(AppHarness::device("nexus-7"), kSettings);
     h.start();
     details(h)->taxButton_clickHandler();
     WebView *web = rightWebView();
@@ -279,7 +285,7 @@ void TestWebScreens::leavingLeavesNothing()
 
 void TestWebScreens::phonePdfView()
 {
-    AppHarness h(AppHarness::device("iphone-8"));
+    AppHarness h(AppHarness::device("iphone-8"), kSettings);
     h.start();
     PropertyInfoView *info = details(h);
     info->taxButton_clickHandler();
@@ -307,7 +313,7 @@ void TestWebScreens::phonePdfView()
 
 void TestWebScreens::deviceWithoutWebViews()
 {
-    AppHarness h(AppHarness::device("nexus-7"));
+    AppHarness h(AppHarness::device("nexus-7"), kSettings);
     h.platform.fakeWebViews->supported = false;
     h.start();
     PropertyInfoView *info = details(h);
@@ -324,6 +330,50 @@ void TestWebScreens::deviceWithoutWebViews()
     web->returnButton_clickHandler();
     QCOMPARE(Model::getInstance()->rightNav()->activeView(), Model::getInstance()->mapView());
     QVERIFY(h.platform.fakeWebViews->created.isEmpty());
+}
+
+void TestWebScreens::doubleTapOpensOneScreen_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::newRow("phone") << "iphone-8";
+    QTest::newRow("tablet") << "nexus-7";
+}
+
+void TestWebScreens::doubleTapOpensOneScreen()
+{
+    QFETCH(QString, device);
+    AppHarness h(AppHarness::device(device), kSettings);
+    h.start();
+    PropertyInfoView *info = details(h);
+    ViewNavigator *nav = h.app->vn() ? h.app->vn() : Model::getInstance()->rightNav();
+    const int before = nav->length();
+    info->taxButton_clickHandler();
+    info->taxButton_clickHandler();
+    QCOMPARE(nav->length(), before + 1);
+    QCOMPARE(h.platform.fakeWebViews->created.size(), 1);
+}
+
+void TestWebScreens::systemBrowserOnAndroid_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("inBrowser");
+    QTest::newRow("Android phone") << "galaxy-s3" << true;
+    QTest::newRow("Android tablet") << "nexus-7" << true;
+    QTest::newRow("iPhone") << "iphone-8" << false;
+}
+
+void TestWebScreens::systemBrowserOnAndroid()
+{
+    QFETCH(QString, device);
+    QFETCH(bool, inBrowser);
+    AppHarness h(AppHarness::device(device), kSettings);
+    h.start();
+    const QString pdf = QStringLiteral("http://127.0.0.1:8417/plans/SP-005-10.pdf");
+    WebPageOpener::Page page{pdf, QString(), QStringLiteral("Services"), true};
+    page.systemBrowserOnAndroid = true;
+    WebPageOpener::open(details(h), page);
+    QCOMPARE(h.platform.fakeBrowser->opened, inBrowser ? QList<QUrl>{QUrl(pdf)} : QList<QUrl>{});
+    QCOMPARE(h.platform.fakeWebViews->created.size(), inBrowser ? 0 : 1);
 }
 
 QTEST_MAIN(TestWebScreens)
