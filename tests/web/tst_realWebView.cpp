@@ -101,6 +101,7 @@ private slots:
 void TestRealWebView::initTestCase()
 {
 #ifdef TALVO_SANITIZE
+    // Seen: WebEngine aborts in its own code (new-delete-type-mismatch in ~WebContentsAdapter).
     QSKIP("Chromium does not run under AddressSanitizer; the g++ build runs these tests");
 #endif
 }
