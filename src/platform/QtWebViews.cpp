@@ -69,7 +69,8 @@ public:
     }
     QString location() const override
     {
-        return m_item ? m_item->property("url").toUrl().toString() : QString();
+        // Encoded, as openers write the addresses they hand over.
+        return m_item ? m_item->property("url").toUrl().toString(QUrl::FullyEncoded) : QString();
     }
     bool canGoBack() const override { return m_item && m_item->property("canGoBack").toBool(); }
     bool canGoForward() const override

@@ -10,6 +10,7 @@
 #include "PropertyInfoView.h"
 #include "QtWebViews.h"
 #include "ViewNavigator.h"
+#include "WebPageOpener.h"
 #include "WebView.h"
 
 #include <QSslCertificate>
@@ -168,8 +169,19 @@ void TestRealWebView::taxPageOnPhone()
     QCOMPARE(f.webItem()->position(), QPointF(0, 98));
     QCOMPARE(f.webItem()->size(), QSizeF(750, 1236));
     f.harness->snapshot("web_tax_iphone-8");
+    PropertyInfoView *info = qobject_cast<PropertyInfoView *>(
+        f.harness->app->vn()->views().at(f.harness->app->vn()->length() - 2));
     pdf->returnButton_clickHandler();
     QVERIFY(webItems(f.harness->window).isEmpty());
+
+    // An address with an encoded character is still the hand-over address once loaded.
+    const QString encoded = f.county->baseUrl().toString() + "/realestate/Account.asp?id=0%20X";
+    WebPageOpener::open(info, {encoded, "Tax Info", "Info", true});
+    pdf = qobject_cast<PdfView *>(f.harness->app->vn()->activeView());
+    QVERIFY(pdf);
+    QVERIFY(f.showsPage("Account not found"));
+    QTest::qWait(100); // the location change reported
+    QVERIFY(!pdf->backButtonEnabled());
 }
 
 void TestRealWebView::streetViewerOverTls()
