@@ -709,6 +709,7 @@ void MapView::projectComplete(const QList<Geometry> &geometries)
     QNetworkRequest request(url);
     request.setTransferTimeout(kStreetImageryTimeoutMs);
     QNetworkReply *reply = platform()->network->get(request);
+    reply->setParent(this); // goes with the screen, answered or not
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
