@@ -2,11 +2,14 @@
 #include "DeviceFacts.h"
 #include "DeviceWindow.h"
 #include "Platform.h"
+#include "QtWebViews.h"
 #include "TalvoMobile.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
@@ -14,6 +17,20 @@
 Q_IMPORT_QML_PLUGIN(Talvo_PlatformPlugin)
 Q_IMPORT_QML_PLUGIN(Talvo_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(TalvoPlugin)
+
+namespace {
+
+void trustCertificate(const QString &file)
+{
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(file);
+    if (certificates.isEmpty())
+        return;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(certificates);
+    QSslConfiguration::setDefaultConfiguration(tls);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -52,8 +69,12 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // The emulated device trusts the local county services' own certificate, and no other
+    // that no authority signed: its web views by the key's hash, its requests below.
+    QtWebViews::initialize(QByteArrayLiteral(TALVO_TLS_KEY_HASH));
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("talvo-mobile"));
+    trustCertificate(QStringLiteral(TALVO_TLS_CERT));
 
     DeviceWindow window(*device);
     QtPlatformOptions options;

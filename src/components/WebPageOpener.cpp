@@ -2,6 +2,7 @@
 
 #include "Model.h"
 #include "NativeWebView.h"
+#include "Platform.h"
 #include "View.h"
 #include "ViewNavigator.h"
 
@@ -11,6 +12,15 @@ void open(View *opener, const Page &page)
 {
     if (!opener)
         return;
+    // A covered screen opens nothing: the second of two quick taps finds the page already
+    // over its opener.
+    if (opener->navigator() && opener->navigator()->activeView() != opener)
+        return;
+    if (page.systemBrowserOnAndroid && opener->isAndroid()) {
+        if (Platform *platform = opener->platform())
+            platform->browser->openUrl(QUrl(page.url));
+        return;
+    }
     if (opener->isTablet()) {
         ViewNavigator *right = Model::getInstance()->rightNav();
         if (!right)

@@ -16,6 +16,9 @@ struct Page
     QString title;
     QString back; // phones: the label of the return button
     bool navigate = false;
+    // On Android the page opens in the system browser instead (the opener decides: deed
+    // documents, service links to PDFs).
+    bool systemBrowserOnAndroid = false;
 };
 
 void open(View *opener, const Page &page);

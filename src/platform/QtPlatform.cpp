@@ -1,5 +1,6 @@
 // The Qt-backed implementations of the platform interfaces.
 #include "Platform.h"
+#include "QtWebViews.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -137,15 +138,6 @@ private:
     QString m_nmeaFile;
 };
 
-// Built without Qt WebView: the app behaves as a device without native web views.
-class NoWebViews : public WebViews
-{
-public:
-    using WebViews::WebViews;
-    bool isSupported() const override { return false; }
-    NativeWebView *create(QObject *) override { return nullptr; }
-};
-
 class DesktopSystemBrowser : public SystemBrowser
 {
 public:
@@ -275,7 +267,7 @@ std::unique_ptr<Platform> createQtPlatform(const Settings &settings, const Devic
     p->device = device;
     p->network = new QNetworkAccessManager(p.get());
     p->geolocation = new QtGeolocation(device.hasGeolocation, options.nmeaFile, p.get());
-    p->webViews = new NoWebViews(p.get());
+    p->webViews = QtWebViews::create(options.window, p.get());
     p->browser = new DesktopSystemBrowser(p.get());
     p->probes = new HttpProbeFactory(p->network, p.get());
     p->networkChanges = new QtNetworkChanges(p.get());

@@ -3,6 +3,7 @@
 #include "CountyGps.h"
 #include "DynamicMapServiceLayer.h"
 #include "Geolocation.h"
+#include "GeometryService.h"
 #include "Graphic.h"
 #include "GraphicsLayer.h"
 #include "IdentifyContent.h"
@@ -28,7 +29,12 @@
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
 #include "ViewsLogging.h"
+#include "WebPageOpener.h"
 
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
 #include <QQuickWindow>
 
@@ -398,6 +404,8 @@ void MapView::optionsList_changeHandler(OptionsModel *list, int row)
             identifyButton_clickHandler();
         else
             setArmedTool(tool);
+        if (m_armedTool == OptionsModel::streetview)
+            streetviewButton_clickHandler();
     } else if (label == OptionsModel::toggleGps) {
         gpsButton_clickHandler();
     } else if (label == OptionsModel::layers) {
@@ -464,7 +472,11 @@ void MapView::map_clickHandler(const MapPoint &point)
         mapIdentifyClick(point);
         return;
     }
-    // Street imagery answers taps through its own tool.
+    if (m_armedTool == OptionsModel::streetview) {
+        if (m_streetviewArmed)
+            mapStreetviewClick(point);
+        return;
+    }
     if (m_armedTool != OptionsModel::selectProperty)
         return;
     Query query;
@@ -797,4 +809,112 @@ bool MapView::isOnStage() const
 double MapView::stageHeight() const
 {
     return window() ? window()->height() : 0;
+}
+
+// ---- Street imagery ----
+
+Q_LOGGING_CATEGORY(lcStreetImagery, "talvo.views.streetimagery", QtWarningMsg)
+
+namespace {
+
+constexpr int kStreetImageryTimeoutMs = 30000;
+const SpatialReference kLonLat(4326);
+
+// A number as the lookup takes it: decimal degrees, no exponent.
+QString degrees(double value)
+{
+    return QString::number(value, 'f', 8);
+}
+
+} // namespace
+
+void MapView::streetviewButton_clickHandler()
+{
+    m_streetviewArmed = true;
+}
+
+void MapView::mapStreetviewClick(const MapPoint &point)
+{
+    // Further taps do nothing until this lookup has been handled.
+    m_streetviewArmed = false;
+    const QUrl url = MapRequests::appendPath(
+        platform()->settings.mapServer,
+        QStringLiteral("arcgis/rest/services/Utilities/Geometry/GeometryServer"));
+    auto *service = new GeometryService(url, platform()->network, this);
+    Pending<QList<Geometry>> *pending =
+        service->project({MapPoint(point.x(), point.y(), kStatePlane)}, kLonLat);
+    connect(pending, &PendingResult::completed, this,
+            [this, pending] { projectComplete(pending->result()); });
+    connect(pending, &PendingResult::failed, this, [url](const TaskError &error) {
+        qCDebug(lcStreetImagery) << "projection failed" << url << error.message;
+    });
+    connect(pending, &QObject::destroyed, service, &QObject::deleteLater);
+}
+
+void MapView::projectComplete(const QList<Geometry> &geometries)
+{
+    if (geometries.isEmpty() || geometries.first().type() != Geometry::Type::Point) {
+        qCDebug(lcStreetImagery) << "projection gave no point";
+        return;
+    }
+    const MapPoint lonLat = geometries.first().toPoint();
+    QUrl url = MapRequests::appendPath(platform()->settings.streetImagery, QStringLiteral("cbk"));
+    url.setQuery(QStringLiteral("output=json&ll=") + degrees(lonLat.y()) + QLatin1Char(',') +
+                 degrees(lonLat.x()));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kStreetImageryTimeoutMs);
+    QNetworkReply *reply = platform()->network->get(request);
+    reply->setParent(this); // goes with the screen, answered or not
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            qCDebug(lcStreetImagery) << "lookup failed" << url << reply->errorString();
+            return;
+        }
+        googleComplete(reply->readAll());
+    });
+}
+
+void MapView::googleComplete(const QByteArray &reply)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(reply);
+    if (doc.isObject()) {
+        const QJsonValue location = doc.object().value(QStringLiteral("Location"));
+        if (location.isObject()) {
+            const QJsonObject l = location.toObject();
+            const QString url =
+                streetViewerAddress(platform()->settings.streetImagery,
+                                    l.value(QStringLiteral("lat")).toVariant().toString(),
+                                    l.value(QStringLiteral("lng")).toVariant().toString(),
+                                    l.value(QStringLiteral("panoId")).toVariant().toString());
+            WebPageOpener::open(this,
+                                {url, QStringLiteral("Street View"), QStringLiteral("Map"), false});
+        } else {
+            auto *alert = new MobileAlert(this);
+            alert->setMessage(QStringLiteral("Street View not available for this location"));
+            alert->show(this, true, QStringLiteral("No Street View"));
+        }
+    } else {
+        qCDebug(lcStreetImagery) << "lookup reply is not a JSON object:" << reply.left(80);
+    }
+    // Another tool chosen meanwhile stays chosen.
+    if (m_armedTool == OptionsModel::streetview)
+        m_streetviewArmed = true;
+}
+
+QString MapView::streetViewerAddress(const QUrl &host, const QString &lat, const QString &lng,
+                                     const QString &panoId)
+{
+    QUrl base = host;
+    base.setScheme(QStringLiteral("https"));
+    base.setPath(QStringLiteral("/"));
+    base.setQuery(QString());
+    base.setFragment(QString());
+    // The reply's texts are values in the query: encoded, apart from the separators.
+    const QString ll = QString::fromLatin1(QUrl::toPercentEncoding(lat)) + QLatin1Char(',') +
+                       QString::fromLatin1(QUrl::toPercentEncoding(lng));
+    return base.toString() + QStringLiteral("?ll=") + ll +
+           QStringLiteral("&spn=0.035338,0.066047&t=h&z=15&layer=c&cbll=") + ll +
+           QStringLiteral("&panoid=") + QString::fromLatin1(QUrl::toPercentEncoding(panoId)) +
+           QStringLiteral("&cbp=12,0,,0,0");
 }

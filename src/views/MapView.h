@@ -2,6 +2,7 @@
 
 #include "Callout.h"
 #include "FeatureSet.h"
+#include "Geometry.h"
 #include "IdentifyContent.h"
 #include "IdentifyResult.h"
 #include "LayerConfig.h"
@@ -91,6 +92,18 @@ public:
     void mapIdentifyClick(const MapPoint &point);
     // The tablet's identify panel in the map's info window, once a tap has shown results.
     IdentifyContent *identifyContent() const { return m_identifyContent; }
+    // ---- Street imagery ----
+    // Arms the street-imagery tap; the option lists have made "Streetview" the chosen tool.
+    Q_INVOKABLE void streetviewButton_clickHandler();
+    // Whether a tap now looks for a panorama (false while a lookup runs).
+    bool streetviewArmed() const { return m_streetviewArmed; }
+    void mapStreetviewClick(const MapPoint &point);
+    void projectComplete(const QList<Geometry> &geometries);
+    void googleComplete(const QByteArray &reply);
+    // The viewer page of a panorama on the street-imagery host, over https.
+    static QString streetViewerAddress(const QUrl &host, const QString &lat, const QString &lng,
+                                       const QString &panoId);
+    // ---- end of street imagery ----
 
 signals:
     void armedToolChanged();
@@ -174,4 +187,6 @@ private:
     IdentifyTap m_identify;
     QPointer<IdentifyContent> m_identifyContent;
     QPointer<QQuickItem> m_identifyClose;
+
+    bool m_streetviewArmed = false;
 };

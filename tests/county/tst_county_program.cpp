@@ -17,8 +17,9 @@ private slots:
         QTemporaryDir dir;
         const QString track = dir.filePath("track.nmea");
         QProcess county;
-        county.start(TALVO_COUNTY_PROGRAM, {"--port", "0", "--parcels", "200", "--seed", "3",
-                                            "--fault", "/probe=status:503", "--nmea", track});
+        county.start(TALVO_COUNTY_PROGRAM,
+                     {"--port", "0", "--tls-port", "0", "--parcels", "200", "--seed", "3",
+                      "--fault", "/probe=status:503", "--nmea", track});
         QVERIFY(county.waitForStarted());
         QString ready;
         QTRY_VERIFY_WITH_TIMEOUT((ready += county.readAllStandardOutput()).contains("ready"),

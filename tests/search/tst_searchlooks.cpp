@@ -9,25 +9,11 @@
 #include "SearchView.h"
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
+#include "WebView.h"
 
 #include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QtTest>
-
-// Stand-ins for the web-page screens, under their names: what the opener pushes or reuses.
-namespace stub {
-class WebView : public View
-{
-    Q_OBJECT
-    Q_PROPERTY(NativeWebView *stageWebView MEMBER stageWebView CONSTANT)
-public:
-    NativeWebView *stageWebView = nullptr;
-};
-class PdfView : public View
-{
-    Q_OBJECT
-};
-} // namespace stub
 
 class TestSearchLooks : public QObject
 {
@@ -209,8 +195,6 @@ void TestSearchLooks::serverTextIsPlain()
 
 void TestSearchLooks::taxPage()
 {
-    ViewRegistry::add("WebView", [] { return new stub::WebView; });
-    ViewRegistry::add("PdfView", [] { return new stub::PdfView; });
     const QUrl county("http://county.example:8417");
     Settings settings = Settings::defaults();
     settings.countyWeb = county;
@@ -222,7 +206,6 @@ void TestSearchLooks::taxPage()
         h.start();
         Model::getInstance()->setReid("0012 345");
         auto *info = h.app->vn()->pushView<PropertyInfoView>();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PdfViewLook.qml"));
         info->taxButton_clickHandler();
         View *pdf = h.app->vn()->activeView();
         QCOMPARE(pdf->className(), "PdfView");
@@ -236,21 +219,21 @@ void TestSearchLooks::taxPage()
         h.start();
         Model::getInstance()->setReid("0012 345");
         auto *info = h.app->leftNav()->pushView<PropertyInfoView>();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("WebViewLook.qml"));
         info->taxButton_clickHandler();
         ViewNavigator *right = h.app->rightNav();
         QCOMPARE(right->length(), 2);
-        auto *web = qobject_cast<stub::WebView *>(right->activeView());
+        auto *web = qobject_cast<WebView *>(right->activeView());
         QVERIFY(web);
         QCOMPARE(web->handOver(),
                  (QVariantMap{{"url", url}, {"title", "Tax Info"}, {"navigate", true}}));
-        FakeNativeWebView native;
-        web->stageWebView = &native;
+        auto *native = qobject_cast<FakeNativeWebView *>(web->stageWebView());
+        QVERIFY(native);
         web->setTitle("Street View");
         Model::getInstance()->setReid("99");
         info->taxButton_clickHandler();
         QCOMPARE(right->length(), 2);
-        QCOMPARE(native.loaded, QStringList{county.toString() + "/realestate/Account.asp?id=99"});
+        QCOMPARE(native->loaded,
+                 (QStringList{url, county.toString() + "/realestate/Account.asp?id=99"}));
         QCOMPARE(web->title(), "Street View");
     }
 }

@@ -18,7 +18,7 @@ const QStringList kStates = {"IOS_TABLET_LANDSCAPE",     "IOS_TABLET_PORTRAIT",
                              "ANDROID_PHONE_LANDSCAPE",  "ANDROID_PHONE_PORTRAIT"};
 
 // Files that need more than `view` to be created: loaded by what uses them, here below.
-const QStringList kLoadedByTheirUser = {"TalvoMobile", "MobileAlert"};
+const QStringList kLoadedByTheirUser = {"TalvoMobile", "MobileAlert", "WebViewHistoryButtons"};
 
 // A sample for each required property of a list row, by its declared type.
 QVariant sampleOf(const QString &type)

@@ -3,9 +3,12 @@
 #include "Services.h"
 
 #include <QAbstractHttpServer>
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -80,7 +83,11 @@ public:
     County::Data county;
     Services services;
     HttpFront front;
+    HttpFront tlsFront;
     quint16 port = 0;
+    quint16 tlsPort = 0;
+    QString certificateFile;
+    QString keyFile;
     QList<QPair<QString, Fault>> faults;
     QList<Request> log;
 
@@ -131,47 +138,58 @@ HttpReply malformed(const HttpReply &reply)
 CountyServer::CountyServer(const Options &options, QObject *parent)
     : QObject(parent), d(std::make_unique<Private>(options))
 {
+    d->certificateFile = options.certificateFile;
+    d->keyFile = options.keyFile;
     d->front.onRequest = [this](const QHttpServerRequest &request, QTcpSocket *socket) {
-        HttpRequest req;
-        req.method = methodName(request.method());
-        req.path = request.url().path(QUrl::FullyDecoded);
-        req.query = formQuery(request.url().query(QUrl::FullyEncoded).toUtf8());
-        req.body = request.body();
-        for (const auto &[name, value] : request.headers())
-            req.headers.insert(name.toLower(), value);
-        const QByteArray host = req.header("host");
-        req.baseUrl = host.isEmpty() ? baseUrl().toString()
-                                     : QStringLiteral("http://") + QString::fromLatin1(host);
-        if (req.method == "POST" &&
-            req.header("content-type").startsWith("application/x-www-form-urlencoded"))
-            for (const auto &[k, v] : formQuery(req.body).queryItems(QUrl::FullyEncoded))
-                req.query.addQueryItem(k, v);
-
-        d->log << Request{req.method, req.path, req.query.toString(QUrl::FullyDecoded), req.body,
-                          QDateTime::currentDateTimeUtc()};
-        if (d->log.size() > 10000)
-            d->log.removeFirst();
-
-        const Fault fault = d->takeFault(req.path);
-        if (fault.kind == Fault::NoAnswer)
-            return;
-        HttpReply reply = fault.kind == Fault::Status ? HttpReply::withStatus(fault.status)
-                                                      : d->services.route(req);
-        if (fault.kind == Fault::Malformed)
-            reply = malformed(reply);
-        const bool head = req.method == "HEAD";
-        const bool keepAlive = req.header("connection").toLower() != "close";
-        const bool cut = fault.kind == Fault::Cut;
-        QPointer<QTcpSocket> guarded(socket);
-        if (fault.delayMs > 0) {
-            QTimer::singleShot(fault.delayMs, this, [guarded, reply, head, keepAlive, cut] {
-                if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
-                    writeReply(guarded, reply, head, keepAlive, cut);
-            });
-        } else {
-            writeReply(socket, reply, head, keepAlive, cut);
-        }
+        answer(request, socket, false);
     };
+    d->tlsFront.onRequest = [this](const QHttpServerRequest &request, QTcpSocket *socket) {
+        answer(request, socket, true);
+    };
+}
+
+void CountyServer::answer(const QHttpServerRequest &request, QTcpSocket *socket, bool tls)
+{
+    HttpRequest req;
+    req.method = methodName(request.method());
+    req.path = request.url().path(QUrl::FullyDecoded);
+    req.query = formQuery(request.url().query(QUrl::FullyEncoded).toUtf8());
+    req.body = request.body();
+    for (const auto &[name, value] : request.headers())
+        req.headers.insert(name.toLower(), value);
+    const QByteArray host = req.header("host");
+    req.baseUrl = host.isEmpty() ? (tls ? tlsBaseUrl() : baseUrl()).toString()
+                                 : (tls ? QStringLiteral("https://") : QStringLiteral("http://")) +
+                                       QString::fromLatin1(host);
+    if (req.method == "POST" &&
+        req.header("content-type").startsWith("application/x-www-form-urlencoded"))
+        for (const auto &[k, v] : formQuery(req.body).queryItems(QUrl::FullyEncoded))
+            req.query.addQueryItem(k, v);
+
+    d->log << Request{req.method, req.path, req.query.toString(QUrl::FullyDecoded), req.body,
+                      QDateTime::currentDateTimeUtc()};
+    if (d->log.size() > 10000)
+        d->log.removeFirst();
+
+    const Fault fault = d->takeFault(req.path);
+    if (fault.kind == Fault::NoAnswer)
+        return;
+    HttpReply reply =
+        fault.kind == Fault::Status ? HttpReply::withStatus(fault.status) : d->services.route(req);
+    if (fault.kind == Fault::Malformed)
+        reply = malformed(reply);
+    const bool head = req.method == "HEAD";
+    const bool keepAlive = req.header("connection").toLower() != "close";
+    const bool cut = fault.kind == Fault::Cut;
+    QPointer<QTcpSocket> guarded(socket);
+    if (fault.delayMs > 0) {
+        QTimer::singleShot(fault.delayMs, this, [guarded, reply, head, keepAlive, cut] {
+            if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
+                writeReply(guarded, reply, head, keepAlive, cut);
+        });
+    } else {
+        writeReply(socket, reply, head, keepAlive, cut);
+    }
 }
 
 CountyServer::~CountyServer() = default;
@@ -180,6 +198,26 @@ quint16 CountyServer::listen(quint16 port)
 {
     d->port = d->front.listen(QHostAddress::LocalHost, port);
     return d->port;
+}
+
+quint16 CountyServer::listenTls(quint16 port)
+{
+    QFile certFile(d->certificateFile);
+    QFile keyFile(d->keyFile);
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return 0;
+    const QSslCertificate certificate(&certFile, QSsl::Pem);
+    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+    if (certificate.isNull() || key.isNull())
+        return 0;
+    d->tlsFront.sslSetup(certificate, key);
+    d->tlsPort = d->tlsFront.listen(QHostAddress::LocalHost, port);
+    return d->tlsPort;
+}
+
+QUrl CountyServer::tlsBaseUrl() const
+{
+    return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(d->tlsPort));
 }
 
 quint16 CountyServer::port() const

@@ -8,6 +8,9 @@
 
 #include <memory>
 
+class QHttpServerRequest;
+class QTcpSocket;
+
 // The local county services: one HTTP server on 127.0.0.1 that answers every address the app
 // uses (layer configuration, property service, street list, map services, geometry service,
 // street imagery, county pages, probe), from a county generated from (parcels, seed).
@@ -24,6 +27,9 @@ public:
         int parcels = 3000;
         quint64 seed = 4417;
         QString firstOwner; // when set, the owner of the first account (e.g. one with markup)
+        // PEM files of the TLS listener: by default the certificate made by the build.
+        QString certificateFile = QStringLiteral(TALVO_TLS_CERT);
+        QString keyFile = QStringLiteral(TALVO_TLS_KEY);
     };
 
     // What a path answers instead of its reply. `delayMs` applies to every kind (alone: a slow
@@ -62,6 +68,9 @@ public:
     quint16 listen(quint16 port = 0);
     quint16 port() const;
     QUrl baseUrl() const; // http://127.0.0.1:<port>
+    // The same services over TLS on 127.0.0.1 (the certificate of Options); 0 when it failed.
+    quint16 listenTls(quint16 port = 0);
+    QUrl tlsBaseUrl() const; // https://127.0.0.1:<port>
 
     const County::Data &county() const;
 
@@ -80,6 +89,8 @@ public:
     static bool parseFault(const QString &text, Fault *fault);
 
 private:
+    void answer(const QHttpServerRequest &request, QTcpSocket *socket, bool tls);
+
     class Private;
     std::unique_ptr<Private> d;
 };

@@ -21,6 +21,9 @@ int main(int argc, char **argv)
     cli.addHelpOption();
     const QCommandLineOption port({"p", "port"}, "Port on 127.0.0.1 (0: any free port).", "port",
                                   "8417");
+    const QCommandLineOption tlsPort(
+        "tls-port", "Port on 127.0.0.1 for the same services over TLS (the street imagery).",
+        "port", "8418");
     const QCommandLineOption parcels("parcels", "Number of parcels of the county.", "n", "3000");
     const QCommandLineOption seed("seed", "Seed of the generated county.", "seed", "4417");
     const QCommandLineOption fault(
@@ -32,7 +35,7 @@ int main(int argc, char **argv)
         "nmea", "Write a GPS track (NMEA) along the county's streets to FILE.", "file");
     const QCommandLineOption firstOwner(
         "first-owner", "Owner name of the first account, as given (markup included).", "name");
-    cli.addOptions({port, parcels, seed, fault, nmea, firstOwner});
+    cli.addOptions({port, tlsPort, parcels, seed, fault, nmea, firstOwner});
     cli.process(app);
 
     bool ok = true;
@@ -51,6 +54,11 @@ int main(int argc, char **argv)
     const uint wantedPort = cli.value(port).toUInt(&ok);
     if (!ok || wantedPort > 65535) {
         std::fprintf(stderr, "talvo-county: --port takes a port number\n");
+        return 2;
+    }
+    const uint wantedTlsPort = cli.value(tlsPort).toUInt(&ok);
+    if (!ok || wantedTlsPort > 65535) {
+        std::fprintf(stderr, "talvo-county: --tls-port takes a port number\n");
         return 2;
     }
 
@@ -78,11 +86,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "talvo-county: cannot listen on 127.0.0.1:%u\n", wantedPort);
         return 1;
     }
+    const quint16 listeningTls = server.listenTls(quint16(wantedTlsPort));
+    if (!listeningTls) {
+        std::fprintf(stderr, "talvo-county: cannot listen with TLS on 127.0.0.1:%u\n",
+                     wantedTlsPort);
+        return 1;
+    }
     std::printf("talvo-county: %lld parcels, %lld accounts, %lld streets; ready in %lld ms on "
-                "http://127.0.0.1:%u\n",
+                "http://127.0.0.1:%u and https://127.0.0.1:%u\n",
                 qlonglong(server.county().parcels.size()),
                 qlonglong(server.county().accounts.size()),
-                qlonglong(server.county().streets.size()), qlonglong(timer.elapsed()), listening);
+                qlonglong(server.county().streets.size()), qlonglong(timer.elapsed()), listening,
+                listeningTls);
     std::fflush(stdout);
     return app.exec();
 }

@@ -83,9 +83,37 @@ GeolocationSource *FakeGeolocation::createSource(QObject *parent)
     return source;
 }
 
+FakeNativeWebView::FakeNativeWebView(FakeWebViews *views, QObject *parent)
+    : NativeWebView(parent), m_views(views)
+{}
+
+FakeNativeWebView::~FakeNativeWebView()
+{
+    if (m_views)
+        m_views->disposedAt.append(m_rect);
+}
+
 void FakeNativeWebView::loadUrl(const QString &url)
 {
     loaded.append(url);
+    push(url);
+}
+
+void FakeNativeWebView::followLink(const QString &url)
+{
+    push(url);
+}
+
+void FakeNativeWebView::redirectTo(const QString &url)
+{
+    if (m_index < 0)
+        return;
+    m_history[m_index] = url;
+    emit locationChanged();
+}
+
+void FakeNativeWebView::push(const QString &url)
+{
     m_history = m_history.mid(0, m_index + 1);
     m_history.append(url);
     m_index = int(m_history.size()) - 1;
@@ -117,9 +145,15 @@ NativeWebView *FakeWebViews::create(QObject *parent)
 {
     if (!supported)
         return nullptr;
-    auto *view = new FakeNativeWebView(parent);
+    auto *view = new FakeNativeWebView(this, parent);
     created.append(view);
     return view;
+}
+
+int FakeWebViews::alive() const
+{
+    return int(
+        std::count_if(created.begin(), created.end(), [](const auto &v) { return !v.isNull(); }));
 }
 
 ReachabilityProbe *FakeProbeFactory::start(const QUrl &url, QObject *parent)

@@ -91,11 +91,14 @@ public:
     QList<QPointer<FakeGeolocationSource>> sources;
 };
 
+class FakeWebViews;
+
 class FakeNativeWebView : public NativeWebView
 {
     Q_OBJECT
 public:
-    using NativeWebView::NativeWebView;
+    FakeNativeWebView(FakeWebViews *views, QObject *parent);
+    ~FakeNativeWebView() override;
     void setViewPort(const QRect &r) override { m_rect = r; }
     QRect viewPort() const override { return m_rect; }
     void loadUrl(const QString &url) override;
@@ -105,9 +108,17 @@ public:
     void goBack() override;
     void goForward() override;
 
+    // The user follows a link, or the page redirects: a new location, not asked for by the app.
+    void followLink(const QString &url);
+    // The server sends the page elsewhere: the current entry gets the new location.
+    void redirectTo(const QString &url);
+
     QStringList loaded; // every address given to loadUrl
 
 private:
+    void push(const QString &url);
+
+    QPointer<FakeWebViews> m_views;
     QRect m_rect;
     QStringList m_history;
     int m_index = -1;
@@ -123,6 +134,9 @@ public:
 
     bool supported = true;
     QList<QPointer<FakeNativeWebView>> created;
+    // The rectangle each view had when it was disposed of, in order.
+    QList<QRect> disposedAt;
+    int alive() const;
 };
 
 class FakeSystemBrowser : public SystemBrowser

@@ -47,6 +47,17 @@ void roundedPanel(QPainter &p, qreal w, qreal h, QColor top, QColor bottom, qrea
 }
 
 // The highlight over a button's upper half.
+// An arrow across the picture, its head to the left (direction -1) or the right (1).
+void historyArrow(QPainter &p, qreal w, qreal h, int direction)
+{
+    const qreal tip = direction < 0 ? w * 0.18 : w * 0.82;
+    const qreal tail = direction < 0 ? w * 0.84 : w * 0.16;
+    const qreal barb = tip - direction * w * 0.3;
+    p.setPen(ink(w * 0.11, kAccent));
+    p.drawLine(QPointF(tail, h * 0.5), QPointF(tip, h * 0.5));
+    p.drawPolyline(QPolygonF{{barb, h * 0.22}, {tip, h * 0.5}, {barb, h * 0.78}});
+}
+
 void glossFace(QPainter &p, qreal w, qreal h, int alpha)
 {
     QLinearGradient g(0, 0, 0, h / 2);
@@ -272,6 +283,10 @@ const QList<Picture> &pictures()
              p.drawPolyline(
                  QPolygonF{{w * 0.38, h * 0.2}, {w * 0.68, h * 0.5}, {w * 0.38, h * 0.8}});
          }},
+        // The web page's history: arrows, apart from the chevron of the return buttons.
+        {"history_back", 32, 32, [](QPainter &p, qreal w, qreal h) { historyArrow(p, w, h, -1); }},
+        {"history_forward", 32, 32,
+         [](QPainter &p, qreal w, qreal h) { historyArrow(p, w, h, 1); }},
     };
     return list;
 }
