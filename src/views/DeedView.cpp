@@ -58,12 +58,9 @@ void DeedView::openDocument(const QString &docNum)
     if (docNum.isEmpty() || !isActive())
         return;
     const QUrl url = documentAddress(platform()->settings.countyWeb, docNum);
-    if (Model::getInstance()->os() == QLatin1String("ANDROID")) {
-        platform()->browser->openUrl(url);
-        return;
-    }
+    // Android opens deed documents in the system browser.
     WebPageOpener::open(this, {url.toString(QUrl::FullyEncoded), QStringLiteral("Deed"),
-                               QStringLiteral("Deeds"), false});
+                               QStringLiteral("Deeds"), false, true});
 }
 
 void DeedView::backToDetails(View *from)

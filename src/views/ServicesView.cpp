@@ -167,13 +167,9 @@ void ServicesView::openLink(const QString &url)
     // A second quick tap lands on the page the first one opened (phones) or reloads it there.
     if (isPhone() && !isActive())
         return;
-    if (Model::getInstance()->os() == QLatin1String("ANDROID") &&
-        url.endsWith(QLatin1String(".pdf"))) {
-        if (SystemBrowser *browser = platform()->browser)
-            browser->openUrl(QUrl(url));
-        return;
-    }
-    WebPageOpener::open(this, {url, QString(), QStringLiteral("Services"), true});
+    // Android opens PDF documents in the system browser.
+    WebPageOpener::open(this, {url, QString(), QStringLiteral("Services"), true,
+                               url.endsWith(QLatin1String(".pdf"))});
 }
 
 // ---- the catalogue
