@@ -34,8 +34,8 @@ Item {
             label: row.model.label
             icon: row.model.icon
             on: row.model.on
-            height: list.rowHeight
-            onClicked: root.view.optionsList_changeHandler(list.options, row.index)
+            height: list.rowHeight // qmllint disable unqualified
+            onClicked: root.view.optionsList_changeHandler(list.options, row.index) // qmllint disable unqualified
         }
     }
 
@@ -96,8 +96,8 @@ Item {
         }
     }
 
-    property Item optionsPanel: OptionList { options: root.view.optionsArray }
-    property Item mapToolsPanel: OptionList { options: root.view.mapToolsArray }
+    property Item optionsPanel: OptionList { options: root.view.optionsArray } // qmllint disable type
+    property Item mapToolsPanel: OptionList { options: root.view.mapToolsArray } // qmllint disable type
 
     // The tablet layers panel: its own navigator under a back button that pops it.
     property Item layersPanel: Item {

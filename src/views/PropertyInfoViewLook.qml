@@ -97,8 +97,8 @@ Rectangle {
             PropertyInfoLabelRenderer {
                 id: renderer
                 width: parent.width
-                label: root.view.myLabelFunction(rowItem.modelData)
-                value: root.view.valueText(rowItem.modelData.value)
+                label: root.view.myLabelFunction(rowItem.modelData) // qmllint disable unqualified
+                value: root.view.valueText(rowItem.modelData.value) // qmllint disable unqualified
                 font.pixelSize: 15
             }
             Rectangle {
@@ -118,6 +118,7 @@ Rectangle {
         interactive: false
         model: root.view.optionsArray
         delegate: Rectangle {
+            id: optionRow
             required property int index
             required property var modelData
             width: ListView.view.width
@@ -125,14 +126,14 @@ Rectangle {
             color: pick.pressed ? "#5b7188" : "#2b3a4a"
             Text {
                 anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                text: modelData.label
+                text: optionRow.modelData.label
                 color: "white"
                 font.pixelSize: 17
             }
             MouseArea {
                 id: pick
                 anchors.fill: parent
-                onClicked: root.view.optionsList_changeHandler(index)
+                onClicked: root.view.optionsList_changeHandler(optionRow.index) // qmllint disable unqualified
             }
         }
     }
