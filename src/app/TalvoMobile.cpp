@@ -5,6 +5,7 @@
 #include "MapView.h"
 #include "Model.h"
 #include "Platform.h"
+#include "ServerAddresses.h"
 #include "SplashImage.h"
 #include "SplitViewNavigator.h"
 #include "Units.h"
@@ -296,12 +297,7 @@ void TalvoMobile::announceStatus(bool reachable)
     if (!reachable || m_model->layersLoaded())
         return;
     m_model->setLayersLoaded(true);
-    QUrl url = m_platform->settings.mapServer;
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/talvo_mobile/config.txt"));
-    QNetworkRequest request(url);
+    QNetworkRequest request(ServerAddresses::configuration(m_platform->settings));
     request.setRawHeader("Accept", "text/plain");
     m_configRequest = m_platform->network->get(request);
     QNetworkReply *reply = m_configRequest;

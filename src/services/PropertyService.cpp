@@ -1,6 +1,7 @@
 #include "PropertyService.h"
 
 #include "RemotingChannel.h"
+#include "ServerAddresses.h"
 
 PropertyService::PropertyService(QNetworkAccessManager *network, const QUrl &mapServer,
                                  QObject *parent)
@@ -26,12 +27,7 @@ PropertyService::PropertyService(QNetworkAccessManager *network, const QUrl &map
 
     m_channel->setTypedReplies(true);
 
-    QUrl endpoint = mapServer;
-    QString path = endpoint.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    endpoint.setPath(path + QLatin1String(EndpointPath));
-    m_channel->setEndpoint(endpoint);
+    m_channel->setEndpoint(ServerAddresses::remoting(mapServer));
 
     m_channel->setDestination(QString::fromLatin1(DestinationName));
 }

@@ -12,7 +12,6 @@
 #include "InfoWindow.h"
 #include "LayerList.h"
 #include "Map.h"
-#include "MapRequests.h"
 #include "MobileAlert.h"
 #include "Model.h"
 #include "ObservableList.h"
@@ -22,6 +21,7 @@
 #include "Scheduler.h"
 #include "SearchClauses.h"
 #include "SearchView.h"
+#include "ServerAddresses.h"
 #include "SimpleFillSymbol.h"
 #include "TiledMapServiceLayer.h"
 #include "Units.h"
@@ -490,8 +490,7 @@ void MapView::runParcelQuery(const Query &base, bool tapped)
     query.outFields = {QStringLiteral("*")};
     query.returnGeometry = true;
     query.outSpatialReference = kStatePlane;
-    const QUrl layer = MapRequests::appendPath(
-        platform()->settings.mapServer, QStringLiteral("ArcGIS/rest/services/Parcels/MapServer/0"));
+    const QUrl layer = ServerAddresses::parcelLayer(platform()->settings);
     auto *task = new QueryTask(layer, platform()->network, this);
     Pending<FeatureSet> *pending = task->execute(query);
     // Each reply is handled as the kind of request that it answers; a failure changes nothing.
@@ -837,9 +836,7 @@ void MapView::mapStreetviewClick(const MapPoint &point)
 {
     // Further taps do nothing until this lookup has been handled.
     m_streetviewArmed = false;
-    const QUrl url = MapRequests::appendPath(
-        platform()->settings.mapServer,
-        QStringLiteral("arcgis/rest/services/Utilities/Geometry/GeometryServer"));
+    const QUrl url = ServerAddresses::geometryService(platform()->settings);
     auto *service = new GeometryService(url, platform()->network, this);
     Pending<QList<Geometry>> *pending =
         service->project({MapPoint(point.x(), point.y(), kStatePlane)}, kLonLat);
@@ -858,9 +855,8 @@ void MapView::projectComplete(const QList<Geometry> &geometries)
         return;
     }
     const MapPoint lonLat = geometries.first().toPoint();
-    QUrl url = MapRequests::appendPath(platform()->settings.streetImagery, QStringLiteral("cbk"));
-    url.setQuery(QStringLiteral("output=json&ll=") + degrees(lonLat.y()) + QLatin1Char(',') +
-                 degrees(lonLat.x()));
+    const QUrl url = ServerAddresses::streetImageryLookup(
+        platform()->settings, degrees(lonLat.y()) + QLatin1Char(',') + degrees(lonLat.x()));
     QNetworkRequest request(url);
     request.setTransferTimeout(kStreetImageryTimeoutMs);
     QNetworkReply *reply = platform()->network->get(request);

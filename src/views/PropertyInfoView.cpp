@@ -4,6 +4,7 @@
 #include "DetailRows.h"
 #include "Model.h"
 #include "Platform.h"
+#include "ServerAddresses.h"
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
 #include "WebPageOpener.h"
@@ -163,14 +164,6 @@ QString PropertyInfoView::valueText(const QVariant &value) const
     return DetailRows::valueText(value);
 }
 
-QString PropertyInfoView::countyWebAddress(const QString &path) const
-{
-    QString base = platform()->settings.countyWeb.toString();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + path;
-}
-
 ViewNavigator *PropertyInfoView::leftOrOwn() const
 {
     if (isTablet())
@@ -220,8 +213,7 @@ void PropertyInfoView::GetPhotosResult_resultHandler(const QList<std::shared_ptr
                                   {QStringLiteral("width"), 1},
                                   {QStringLiteral("height"), 1}});
         // The photo address is joined as the server names it, without any encoding.
-        const QString base = platform()->settings.countyWeb.toString() +
-                             QStringLiteral("/realestate/photos/mvideo/");
+        const QString base = ServerAddresses::photoFolder(platform()->settings);
         QVariantList rows;
         for (const auto &photo : photos) {
             rows.append(QVariantMap{{QStringLiteral("icon"),
@@ -316,8 +308,8 @@ void PropertyInfoView::faultHandler()
 
 void PropertyInfoView::taxButton_clickHandler()
 {
-    const QString url = countyWebAddress(QStringLiteral("/realestate/Account.asp?id=")) +
-                        QString::fromLatin1(QUrl::toPercentEncoding(Model::getInstance()->reid()));
+    const QString url =
+        ServerAddresses::taxPage(platform()->settings, Model::getInstance()->reid());
     WebPageOpener::open(this, {url, QStringLiteral("Tax Info"), QStringLiteral("Info"), true});
 }
 

@@ -77,7 +77,6 @@ protected:
 private:
     qreal controlWidth(const char *name) const;
     // An address on the county web server.
-    QString countyWebAddress(const QString &path) const;
     void setOptions(bool options);
     // The navigator that holds this screen; on tablets photos and deeds go to the left pane.
     ViewNavigator *leftOrOwn() const;

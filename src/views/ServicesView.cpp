@@ -8,6 +8,7 @@
 #include "Platform.h"
 #include "QueryTask.h"
 #include "SearchClauses.h"
+#include "ServerAddresses.h"
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
 #include "WebPageOpener.h"
@@ -48,7 +49,7 @@ public:
         query.where = QStringLiteral("PIN_NUM = ") + SearchClauses::quoted(pin);
         query.returnGeometry = true;
         query.format = Query::Format::Amf;
-        auto *task = new QueryTask(address(ServicesView::kParcelLayer), m_network, this);
+        auto *task = new QueryTask(ServerAddresses::parcelLayer(m_settings), m_network, this);
         task->setTransferTimeout(ServicesView::kTransferTimeoutMs);
         Pending<FeatureSet> *pending = task->execute(query);
         follow(pending, task->url(), [this, pending] {
@@ -73,7 +74,7 @@ public:
         parameters.distances = {ServicesView::kBufferDistance};
         parameters.unit = ServicesView::kBufferUnit;
         auto *service =
-            new GeometryService(address(ServicesView::kGeometryService), m_network, this);
+            new GeometryService(ServerAddresses::geometryService(m_settings), m_network, this);
         service->setTransferTimeout(ServicesView::kTransferTimeoutMs);
         Pending<QList<Geometry>> *pending = service->buffer(parameters);
         follow(pending, service->url(), [this, pending] {
@@ -98,7 +99,7 @@ private:
         parameters.returnGeometry = false;
         // The buffer alone decides what lies at the parcel.
         parameters.tolerance = 0;
-        auto *task = new IdentifyTask(address(ServicesView::kServicesMap), m_network, this);
+        auto *task = new IdentifyTask(ServerAddresses::servicesMap(m_settings), m_network, this);
         task->setTransferTimeout(ServicesView::kTransferTimeoutMs);
         Pending<QList<IdentifyResult>> *pending = task->execute(parameters);
         follow(pending, task->url(), [this, pending] {
@@ -109,11 +110,6 @@ private:
             model->setBusyVisible(false);
             finish();
         });
-    }
-
-    QUrl address(const QString &path) const
-    {
-        return MapRequests::appendPath(m_settings.mapServer, path);
     }
 
     // A failure clears the busy indicator and nothing else.
