@@ -39,6 +39,12 @@ public:
         return *this;
     }
 
+    // The way a screen takes a reply: result or fault runs, neither once context is gone.
+    ServiceCall &handle(const QObject *context, ResultHandler result, FaultHandler fault)
+    {
+        return onResult(context, std::move(result)).onFault(context, std::move(fault));
+    }
+
     bool isValid() const { return bool(m_state); }
     bool isFinished() const { return m_state && m_state->finished; }
 

@@ -171,24 +171,14 @@ ViewNavigator *PropertyInfoView::leftOrOwn() const
     return navigator();
 }
 
-template <class T>
-ServiceCall<T> &
-PropertyInfoView::attach(ServiceCall<T> &handle, ServiceCall<T> call,
-                         void (PropertyInfoView::*result)(const QList<std::shared_ptr<T>> &))
+namespace {
+// A failed lookup changes nothing but the busy indicator. A screen that goes first clears it
+// when it goes.
+void clearBusy(const amf::Fault &)
 {
-    // The handlers run only while the screen lives; the busy indicator is cleared in any case.
-    handle = call;
-    handle
-        .onResult([self = QPointer<PropertyInfoView>(this),
-                   result](const QList<std::shared_ptr<T>> &records) {
-            if (self)
-                (self.data()->*result)(records);
-            else
-                Model::getInstance()->setBusyVisible(false);
-        })
-        .onFault([](const amf::Fault &) { Model::getInstance()->setBusyVisible(false); });
-    return handle;
+    Model::getInstance()->setBusyVisible(false);
 }
+} // namespace
 
 // ---- photos
 
@@ -196,8 +186,13 @@ void PropertyInfoView::getPhotos()
 {
     Model *model = Model::getInstance();
     model->setBusyVisible(true);
-    attach(m_getPhotosResult, m_propertyService->GetPhotos(model->reid()),
-           &PropertyInfoView::GetPhotosResult_resultHandler);
+    m_getPhotosResult = m_propertyService->GetPhotos(model->reid())
+                            .handle(
+                                this,
+                                [this](const QList<std::shared_ptr<Photo>> &photos) {
+                                    GetPhotosResult_resultHandler(photos);
+                                },
+                                clearBusy);
 }
 
 void PropertyInfoView::GetPhotosResult_resultHandler(const QList<std::shared_ptr<Photo>> &photos)
@@ -237,8 +232,13 @@ void PropertyInfoView::getDeeds()
     if (model->reid().isEmpty())
         return;
     model->setBusyVisible(true);
-    attach(m_getDeedsResult, m_propertyService->GetDeeds(model->reid()),
-           &PropertyInfoView::GetDeedsResult_resultHandler);
+    m_getDeedsResult = m_propertyService->GetDeeds(model->reid())
+                           .handle(
+                               this,
+                               [this](const QList<std::shared_ptr<Deed>> &deeds) {
+                                   GetDeedsResult_resultHandler(deeds);
+                               },
+                               clearBusy);
 }
 
 void PropertyInfoView::GetDeedsResult_resultHandler(const QList<std::shared_ptr<Deed>> &deeds)
@@ -263,8 +263,14 @@ void PropertyInfoView::getBrisvelAddresses()
     if (model->pin().isEmpty())
         return;
     model->setBusyVisible(true);
-    attach(m_getBrisvelAddressesResult, m_propertyService->GetBrisvelAddresses(model->pin()),
-           &PropertyInfoView::GetBrisvelAddressesResult_resultHandler);
+    m_getBrisvelAddressesResult =
+        m_propertyService->GetBrisvelAddresses(model->pin())
+            .handle(
+                this,
+                [this](const QList<std::shared_ptr<BrisvelAddress>> &addresses) {
+                    GetBrisvelAddressesResult_resultHandler(addresses);
+                },
+                clearBusy);
 }
 
 void PropertyInfoView::GetBrisvelAddressesResult_resultHandler(
@@ -286,8 +292,14 @@ void PropertyInfoView::getTarvAddresses()
     if (model->reid().isEmpty())
         return;
     model->setBusyVisible(true);
-    attach(m_getTarvAddressesResult, m_propertyService->GetTarvAddresses(model->reid()),
-           &PropertyInfoView::GetTarvAddressesResult_resultHandler);
+    m_getTarvAddressesResult =
+        m_propertyService->GetTarvAddresses(model->reid())
+            .handle(
+                this,
+                [this](const QList<std::shared_ptr<TarvAddress>> &addresses) {
+                    GetTarvAddressesResult_resultHandler(addresses);
+                },
+                clearBusy);
 }
 
 void PropertyInfoView::GetTarvAddressesResult_resultHandler(
@@ -297,11 +309,6 @@ void PropertyInfoView::GetTarvAddressesResult_resultHandler(
     if (!addresses.isEmpty() && navigator())
         navigator()->pushView(QStringLiteral("TarvAddressView"),
                               {{QStringLiteral("list"), QVariant::fromValue(addresses)}});
-}
-
-void PropertyInfoView::faultHandler()
-{
-    Model::getInstance()->setBusyVisible(false);
 }
 
 // ---- tax page, services, map, back

@@ -57,7 +57,6 @@ public:
     void GetDeedsResult_resultHandler(const QList<std::shared_ptr<Deed>> &deeds);
     void GetBrisvelAddressesResult_resultHandler(const QList<std::shared_ptr<BrisvelAddress>> &);
     void GetTarvAddressesResult_resultHandler(const QList<std::shared_ptr<TarvAddress>> &);
-    void faultHandler();
 
     void viewActivateHandler(bool returnedByPop);
     void view1_resizeHandler();
@@ -76,13 +75,9 @@ protected:
 
 private:
     qreal controlWidth(const char *name) const;
-    // An address on the county web server.
     void setOptions(bool options);
     // The navigator that holds this screen; on tablets photos and deeds go to the left pane.
     ViewNavigator *leftOrOwn() const;
-    template <class T>
-    ServiceCall<T> &attach(ServiceCall<T> &handle, ServiceCall<T> call,
-                           void (PropertyInfoView::*result)(const QList<std::shared_ptr<T>> &));
 
     PropertyService *m_propertyService = nullptr;
     ServiceCall<Photo> m_getPhotosResult;

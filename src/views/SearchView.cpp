@@ -96,15 +96,15 @@ void SearchView::search(const AccountSearch &s)
     const quint64 searched = ++m_latestSearch;
     m_searchRealEstateAccountsResult =
         m_propertyService->SearchRealEstateAccounts(s.whereClause, s.sortField, s.searchType)
-            .onResult(this,
-                      [this, searched](const QList<std::shared_ptr<ReaAccount>> &accounts) {
-                          if (searched == m_latestSearch)
-                              SearchRealEstateAccountsResult_resultHandler(accounts);
-                          else
-                              Model::getInstance()->setBusyVisible(false);
-                      })
-            .onFault(this,
-                     [this](const amf::Fault &) { SearchRealEstateAccountsResult_faultHandler(); });
+            .handle(
+                this,
+                [this, searched](const QList<std::shared_ptr<ReaAccount>> &accounts) {
+                    if (searched == m_latestSearch)
+                        SearchRealEstateAccountsResult_resultHandler(accounts);
+                    else
+                        Model::getInstance()->setBusyVisible(false);
+                },
+                [this](const amf::Fault &) { SearchRealEstateAccountsResult_faultHandler(); });
     Model *model = Model::getInstance();
     if (isTablet()) {
         if (auto *map = qobject_cast<MapView *>(model->mapView()))
