@@ -131,20 +131,17 @@ void TalvoMobile::loadChrome()
 {
     QQuickItem *chrome = m_context->createItem(
         QUrl(QStringLiteral("qrc:/qt/qml/Talvo/TalvoMobile.qml")), this,
-        {{QStringLiteral("app"), QVariant::fromValue(static_cast<QObject *>(this))}});
+        {{QStringLiteral("app"), QVariant::fromValue(static_cast<QObject *>(this))},
+         {QStringLiteral("splashSource"), SplashImage::urlFor(stageSize().toSize())}});
     if (!chrome)
         return;
     chrome->setZ(30); // over the screens and the drop-downs
     chrome->setSize(size());
     m_chrome = chrome;
-    m_busy = chrome->property("busy").value<QQuickItem *>();
-    m_splash = chrome->property("splash").value<QQuickItem *>();
     if (m_busy)
         m_busy->setVisible(m_model->busyVisible());
-    if (m_splash) {
-        m_splash->setProperty("source", SplashImage::urlFor(stageSize().toSize()));
+    if (m_splash)
         m_splash->setVisible(true);
-    }
 }
 
 void TalvoMobile::init()

@@ -221,32 +221,25 @@ void MapView::registerWithModel()
 
 void MapView::placeMap()
 {
-    QQuickItem *area =
-        content() ? content()->findChild<QQuickItem *>(QStringLiteral("mapArea")) : nullptr;
-    m_map->setParentItem(area ? area : this);
+    m_map->setParentItem(m_mapArea ? m_mapArea : this);
     fillParent(m_map);
 }
 
 void MapView::setUpPanels()
 {
-    auto panel = [this](const char *name) {
-        return content() ? content()->property(name).value<QQuickItem *>() : nullptr;
-    };
     auto hold = [](Callout *callout, QQuickItem *item) {
         callout->setContentItem(item);
         callout->setContentWidth(item->implicitWidth());
         callout->setContentHeight(item->implicitHeight());
     };
-    if (QQuickItem *list = panel("optionsPanel"))
-        hold(m_optionsCallout, list);
-    if (QQuickItem *list = panel("mapToolsPanel"))
-        hold(m_mapToolsCallout, list);
-    QQuickItem *layersPanel = panel("layersPanel");
-    if (!layersPanel)
+    if (m_optionsPanel)
+        hold(m_optionsCallout, m_optionsPanel);
+    if (m_mapToolsPanel)
+        hold(m_mapToolsCallout, m_mapToolsPanel);
+    if (!m_layersPanel)
         return;
-    hold(m_layersCallout, layersPanel);
-    QQuickItem *area = layersPanel->findChild<QQuickItem *>(QStringLiteral("layersNavArea"));
-    m_layersVn = new ViewNavigator(area ? area : layersPanel);
+    hold(m_layersCallout, m_layersPanel);
+    m_layersVn = new ViewNavigator(m_layersNavArea ? m_layersNavArea : m_layersPanel);
     fillParent(m_layersVn);
     m_layersVn->setContext(context());
 }

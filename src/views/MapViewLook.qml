@@ -112,6 +112,7 @@ Item {
             onClicked: root.view.layersBackButton_clickHandler()
         }
         Item {
+            id: layersNavArea
             objectName: "layersNavArea"
             anchors {
                 left: parent.left; right: parent.right; bottom: parent.bottom
@@ -124,7 +125,16 @@ Item {
         anchors.fill: parent
     }
     Item {
+        id: mapArea
         objectName: "mapArea"
         anchors.fill: parent
+    }
+
+    Component.onCompleted: {
+        root.view.mapArea = mapArea
+        root.view.optionsPanel = root.optionsPanel
+        root.view.mapToolsPanel = root.mapToolsPanel
+        root.view.layersPanel = root.layersPanel
+        root.view.layersNavArea = layersNavArea
     }
 }

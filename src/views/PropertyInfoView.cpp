@@ -58,10 +58,8 @@ void PropertyInfoView::created()
     m_propertyService = new PropertyService(p->network, p->settings.mapServer, this);
     m_optionsArray = optionItems(isPhone());
     emit optionsArrayChanged();
-    if (content()) {
-        if (auto *list = content()->findChild<QQuickItem *>(QStringLiteral("optionsList")))
-            m_optionsCallout->setContentItem(list);
-    }
+    if (m_optionsList)
+        m_optionsCallout->setContentItem(m_optionsList);
 }
 
 QString PropertyInfoView::viewState() const
@@ -88,26 +86,11 @@ int PropertyInfoView::widthRule(bool phone, qreal map, qreal back, qreal deed, q
     return int(total);
 }
 
-qreal PropertyInfoView::controlWidth(const char *name) const
-{
-    const QString objectName = QString::fromLatin1(name);
-    for (QQuickItem *area : {navigationContent(), actionContent(), content()}) {
-        if (!area)
-            continue;
-        if (area->objectName() == objectName)
-            return area->width();
-        if (auto *item = area->findChild<QQuickItem *>(objectName))
-            return item->width();
-    }
-    return 0;
-}
-
 void PropertyInfoView::viewActivateHandler(bool returnedByPop)
 {
-    const int total = widthRule(isPhone(), controlWidth("mapButton"), controlWidth("back"),
-                                controlWidth("deedButton"), controlWidth("photoButton"),
-                                controlWidth("taxButton"), controlWidth("addressButton"),
-                                controlWidth("servicesButton"));
+    const int total = widthRule(isPhone(), widthOf(m_mapButton), widthOf(m_backButton),
+                                widthOf(m_deedButton), widthOf(m_photoButton), widthOf(m_taxButton),
+                                widthOf(m_addressButton), widthOf(m_servicesButton));
     if (total != m_actionBarWidth) {
         m_actionBarWidth = total;
         emit actionBarWidthChanged();

@@ -21,6 +21,16 @@ class PropertyInfoView : public View
                    actionBarContentVisibleChanged)
     Q_PROPERTY(QVariantList optionsArray READ optionsArray NOTIFY optionsArrayChanged)
     Q_PROPERTY(Callout *optionsCallout READ optionsCallout CONSTANT)
+    // The look hands over the options list and the buttons whose widths decide whether the
+    // action bar gives way to the options menu.
+    Q_PROPERTY(QQuickItem *optionsList MEMBER m_optionsList)
+    Q_PROPERTY(QQuickItem *backButton MEMBER m_backButton)
+    Q_PROPERTY(QQuickItem *mapButton MEMBER m_mapButton)
+    Q_PROPERTY(QQuickItem *photoButton MEMBER m_photoButton)
+    Q_PROPERTY(QQuickItem *taxButton MEMBER m_taxButton)
+    Q_PROPERTY(QQuickItem *deedButton MEMBER m_deedButton)
+    Q_PROPERTY(QQuickItem *servicesButton MEMBER m_servicesButton)
+    Q_PROPERTY(QQuickItem *addressButton MEMBER m_addressButton)
 public:
     Q_INVOKABLE explicit PropertyInfoView(QQuickItem *parent = nullptr);
     ~PropertyInfoView() override;
@@ -74,7 +84,7 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
-    qreal controlWidth(const char *name) const;
+    static qreal widthOf(const QQuickItem *item) { return item ? item->width() : 0; }
     void setOptions(bool options);
     // The navigator that holds this screen; on tablets photos and deeds go to the left pane.
     ViewNavigator *leftOrOwn() const;
@@ -85,6 +95,14 @@ private:
     ServiceCall<BrisvelAddress> m_getBrisvelAddressesResult;
     ServiceCall<TarvAddress> m_getTarvAddressesResult;
     Callout *m_optionsCallout;
+    QQuickItem *m_optionsList = nullptr;
+    QQuickItem *m_backButton = nullptr;
+    QQuickItem *m_mapButton = nullptr;
+    QQuickItem *m_photoButton = nullptr;
+    QQuickItem *m_taxButton = nullptr;
+    QQuickItem *m_deedButton = nullptr;
+    QQuickItem *m_servicesButton = nullptr;
+    QQuickItem *m_addressButton = nullptr;
     QVariantList m_optionsArray;
     int m_actionBarWidth = 0;
     bool m_actionBarContentVisible = false;

@@ -40,32 +40,38 @@ Rectangle {
                 visible: !root.view.optionsShown
                 height: parent.height
                 ActionButton {
+                    id: mapButton
                     objectName: "mapButton"
                     icon: "compass"
                     visible: root.view.isPhone
                     onClicked: root.view.mapButton_clickHandler()
                 }
                 ActionButton {
+                    id: photoButton
                     objectName: "photoButton"
                     icon: "camera"
                     onClicked: root.view.photoButton_clickHandler()
                 }
                 ActionButton {
+                    id: taxButton
                     objectName: "taxButton"
                     icon: "tax"
                     onClicked: root.view.taxButton_clickHandler()
                 }
                 ActionButton {
+                    id: deedButton
                     objectName: "deedButton"
                     icon: "deeds"
                     onClicked: root.view.deedButton_clickHandler()
                 }
                 ActionButton {
+                    id: servicesButton
                     objectName: "servicesButton"
                     icon: "services"
                     onClicked: root.view.servicesButton_clickHandler()
                 }
                 ActionButton {
+                    id: addressButton
                     objectName: "addressButton"
                     icon: "address"
                     onClicked: root.view.addressButton_clickHandler()
@@ -111,6 +117,7 @@ Rectangle {
 
     // The options menu's list; the screen puts it into its drop-down.
     ListView {
+        id: optionsList
         objectName: "optionsList"
         visible: root.view.optionsCallout.opened
         width: 220
@@ -136,5 +143,16 @@ Rectangle {
                 onClicked: root.view.optionsList_changeHandler(optionRow.index) // qmllint disable unqualified
             }
         }
+    }
+
+    Component.onCompleted: {
+        root.view.optionsList = optionsList
+        root.view.backButton = back
+        root.view.mapButton = mapButton
+        root.view.photoButton = photoButton
+        root.view.taxButton = taxButton
+        root.view.deedButton = deedButton
+        root.view.servicesButton = servicesButton
+        root.view.addressButton = addressButton
     }
 }
