@@ -22,7 +22,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
-Q_LOGGING_CATEGORY(lcStartup, "talvo.startup", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcApp, "talvo.app", QtWarningMsg)
 
 TalvoMobile::TalvoMobile(Platform *platform, QQmlEngine *engine, QQuickItem *parent)
     : QQuickItem(parent), m_platform(platform), m_engine(engine),
@@ -307,16 +307,21 @@ void TalvoMobile::loaderComplete(QNetworkReply *reply)
     m_configRequest = nullptr;
     // A failed, empty or non-JSON reply leaves the map without layers: no message, no retry.
     if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcStartup) << "configuration" << reply->url() << reply->errorString();
+        qCDebug(lcApp) << "configuration failed at" << reply->url() << reply->errorString();
         return;
     }
     const QByteArray text = reply->readAll();
-    if (text.trimmed().isEmpty())
+    if (text.trimmed().isEmpty()) {
+        qCDebug(lcApp) << "configuration is empty at" << reply->url();
         return;
+    }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qCDebug(lcApp) << "configuration is no JSON object at" << reply->url()
+                       << error.errorString();
         return;
+    }
     m_model->setLayersJson(doc.object());
     // With the map already there it builds at once; otherwise the map screen builds from
     // layersJson when it is created.

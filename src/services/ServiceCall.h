@@ -2,6 +2,7 @@
 
 #include "Fault.h"
 #include "PendingCall.h"
+#include "ServicesLogging.h"
 #include "Value.h"
 
 #include <QList>
@@ -59,11 +60,13 @@ public:
                 state->finished = true;
                 QString problem;
                 const Records records = toRecords(body, &problem);
-                if (!problem.isEmpty())
+                if (!problem.isEmpty()) {
+                    qCDebug(lcServices) << "reply not taken:" << problem;
                     state->fault(amf::Fault{
                         QStringLiteral("Client.Message.Type"), problem, QString(), {}, body});
-                else
+                } else {
                     state->result(records);
+                }
             });
         QObject::connect(call, &amf::PendingCall::faultReceived, call,
                          [state](const amf::Fault &fault) {

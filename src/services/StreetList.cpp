@@ -1,6 +1,7 @@
 #include "StreetList.h"
 
 #include "ServerAddresses.h"
+#include "ServicesLogging.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -21,9 +22,12 @@ void StreetList::fetch(const QString &requestText, std::function<void(const QByt
     connect(reply, &QNetworkReply::finished, this,
             [reply, onBody = std::move(onBody), onFailure = std::move(onFailure)] {
                 reply->deleteLater();
-                if (reply->error() != QNetworkReply::NoError)
+                if (reply->error() != QNetworkReply::NoError) {
+                    qCDebug(lcServices)
+                        << "street list failed at" << reply->url() << reply->errorString();
                     onFailure();
-                else
+                } else {
                     onBody(reply->readAll());
+                }
             });
 }

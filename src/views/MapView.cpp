@@ -805,8 +805,6 @@ double MapView::stageHeight() const
 
 // ---- Street imagery ----
 
-Q_LOGGING_CATEGORY(lcStreetImagery, "talvo.views.streetimagery", QtWarningMsg)
-
 namespace {
 
 constexpr int kStreetImageryTimeoutMs = 30000;
@@ -836,7 +834,7 @@ void MapView::mapStreetviewClick(const MapPoint &point)
     connect(pending, &PendingResult::completed, this,
             [this, pending] { projectComplete(pending->result()); });
     connect(pending, &PendingResult::failed, this, [url](const TaskError &error) {
-        qCDebug(lcStreetImagery) << "projection failed" << url << error.message;
+        qCDebug(lcViews) << "projection failed" << url << error.message;
     });
     connect(pending, &QObject::destroyed, service, &QObject::deleteLater);
 }
@@ -844,7 +842,7 @@ void MapView::mapStreetviewClick(const MapPoint &point)
 void MapView::projectComplete(const QList<Geometry> &geometries)
 {
     if (geometries.isEmpty() || geometries.first().type() != Geometry::Type::Point) {
-        qCDebug(lcStreetImagery) << "projection gave no point";
+        qCDebug(lcViews) << "projection gave no point";
         return;
     }
     const MapPoint lonLat = geometries.first().toPoint();
@@ -857,7 +855,7 @@ void MapView::projectComplete(const QList<Geometry> &geometries)
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
-            qCDebug(lcStreetImagery) << "lookup failed" << url << reply->errorString();
+            qCDebug(lcViews) << "lookup failed" << url << reply->errorString();
             return;
         }
         googleComplete(reply->readAll());
@@ -884,7 +882,7 @@ void MapView::googleComplete(const QByteArray &reply)
             alert->show(this, true, QStringLiteral("No Street View"));
         }
     } else {
-        qCDebug(lcStreetImagery) << "lookup reply is not a JSON object:" << reply.left(80);
+        qCDebug(lcViews) << "lookup reply is not a JSON object:" << reply.left(80);
     }
     // Another tool chosen meanwhile stays chosen.
     if (m_armedTool == OptionsModel::streetview)

@@ -11,6 +11,7 @@
 #include "ServerAddresses.h"
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
+#include "ViewsLogging.h"
 #include "WebPageOpener.h"
 
 #include <QFile>
@@ -19,8 +20,6 @@
 #include <QXmlStreamReader>
 
 TALVO_REGISTER_VIEW(ServicesView)
-
-Q_LOGGING_CATEGORY(lcServicesView, "talvo.views.services", QtWarningMsg)
 
 namespace {
 
@@ -117,8 +116,7 @@ private:
     {
         connect(pending, &PendingResult::completed, this, done);
         connect(pending, &PendingResult::failed, this, [this, url](const TaskError &error) {
-            qCDebug(lcServicesView)
-                << "services lookup failed:" << url << error.code << error.message;
+            qCDebug(lcViews) << "services lookup failed:" << url << error.code << error.message;
             Model::getInstance()->setBusyVisible(false);
             finish();
         });
@@ -186,7 +184,7 @@ QList<ServicesView::ServiceEntry> ServicesView::readConfig(const QByteArray &xml
                         a.value(QLatin1String("category")).toString()});
     }
     if (reader.hasError())
-        qCWarning(lcServicesView) << "service catalogue:" << reader.errorString();
+        qCWarning(lcViews) << "service catalogue:" << reader.errorString();
     return entries;
 }
 
@@ -195,7 +193,7 @@ const QList<ServicesView::ServiceEntry> &ServicesView::config()
     static const QList<ServiceEntry> entries = [] {
         QFile file(QStringLiteral(":/services.xml"));
         if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcServicesView) << "no service catalogue";
+            qCWarning(lcViews) << "no service catalogue";
             return QList<ServiceEntry>();
         }
         return readConfig(file.readAll());
