@@ -142,7 +142,7 @@ void BM_WebViewMemory(benchmark::State &state)
             state.SkipWithError("the tax page did not show");
             return;
         }
-        QTest::qWait(500); // the page settled
+        QTest::qWait(500);                              // the page settled
         state.counters["first_paint_cold_ms"] = coldMs; // the engine starts with it
         state.counters["pss_app_MB"] = pssBefore;
         state.counters["pss_with_page_MB"] = treePssMb();

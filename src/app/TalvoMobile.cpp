@@ -5,6 +5,7 @@
 #include "MapView.h"
 #include "Model.h"
 #include "Platform.h"
+#include "ServerAddresses.h"
 #include "SplashImage.h"
 #include "SplitViewNavigator.h"
 #include "Units.h"
@@ -21,7 +22,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
-Q_LOGGING_CATEGORY(lcStartup, "talvo.startup", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcApp, "talvo.app", QtWarningMsg)
 
 TalvoMobile::TalvoMobile(Platform *platform, QQmlEngine *engine, QQuickItem *parent)
     : QQuickItem(parent), m_platform(platform), m_engine(engine),
@@ -130,20 +131,17 @@ void TalvoMobile::loadChrome()
 {
     QQuickItem *chrome = m_context->createItem(
         QUrl(QStringLiteral("qrc:/qt/qml/Talvo/TalvoMobile.qml")), this,
-        {{QStringLiteral("app"), QVariant::fromValue(static_cast<QObject *>(this))}});
+        {{QStringLiteral("app"), QVariant::fromValue(static_cast<QObject *>(this))},
+         {QStringLiteral("splashSource"), SplashImage::urlFor(stageSize().toSize())}});
     if (!chrome)
         return;
     chrome->setZ(30); // over the screens and the drop-downs
     chrome->setSize(size());
     m_chrome = chrome;
-    m_busy = chrome->property("busy").value<QQuickItem *>();
-    m_splash = chrome->property("splash").value<QQuickItem *>();
     if (m_busy)
         m_busy->setVisible(m_model->busyVisible());
-    if (m_splash) {
-        m_splash->setProperty("source", SplashImage::urlFor(stageSize().toSize()));
+    if (m_splash)
         m_splash->setVisible(true);
-    }
 }
 
 void TalvoMobile::init()
@@ -296,12 +294,7 @@ void TalvoMobile::announceStatus(bool reachable)
     if (!reachable || m_model->layersLoaded())
         return;
     m_model->setLayersLoaded(true);
-    QUrl url = m_platform->settings.mapServer;
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/talvo_mobile/config.txt"));
-    QNetworkRequest request(url);
+    QNetworkRequest request(ServerAddresses::configuration(m_platform->settings));
     request.setRawHeader("Accept", "text/plain");
     m_configRequest = m_platform->network->get(request);
     QNetworkReply *reply = m_configRequest;
@@ -314,16 +307,21 @@ void TalvoMobile::loaderComplete(QNetworkReply *reply)
     m_configRequest = nullptr;
     // A failed, empty or non-JSON reply leaves the map without layers: no message, no retry.
     if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcStartup) << "configuration" << reply->url() << reply->errorString();
+        qCDebug(lcApp) << "configuration failed at" << reply->url() << reply->errorString();
         return;
     }
     const QByteArray text = reply->readAll();
-    if (text.trimmed().isEmpty())
+    if (text.trimmed().isEmpty()) {
+        qCDebug(lcApp) << "configuration is empty at" << reply->url();
         return;
+    }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qCDebug(lcApp) << "configuration is no JSON object at" << reply->url()
+                       << error.errorString();
         return;
+    }
     m_model->setLayersJson(doc.object());
     // With the map already there it builds at once; otherwise the map screen builds from
     // layersJson when it is created.

@@ -23,6 +23,9 @@ class TalvoMobile : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(QString currentState READ currentState NOTIFY currentStateChanged)
+    // The chrome hands over its busy indicator and splash screen.
+    Q_PROPERTY(QQuickItem *busy READ busy WRITE setBusy)
+    Q_PROPERTY(QQuickItem *splash READ splash WRITE setSplash)
 public:
     static constexpr int kApplicationDPI = 160;
     static inline const QString kInitialState = QStringLiteral("IOS_TABLET_LANDSCAPE");
@@ -65,7 +68,9 @@ public:
     ViewNavigator *rightNav() const { return m_rightNav; }
     ViewNavigator *vn() const { return m_vn; }
     QQuickItem *busy() const { return m_busy; }
+    void setBusy(QQuickItem *item) { m_busy = item; }
     QQuickItem *splash() const { return m_splash; }
+    void setSplash(QQuickItem *item) { m_splash = item; }
     QQuickItem *overlay() const { return m_overlay; }
     QUrl strULRMonitor() const { return m_strULRMonitor; }
     bool backKeyInstalled() const { return m_backKeyInstalled; }

@@ -3,7 +3,8 @@ import QtQuick
 // The message box's layer: it covers the app and swallows every touch while the box is open.
 MouseArea {
     id: layer
-    required property QtObject alert
+    // The C++ box, which is no QML type.
+    required property var alert
     property alias box: box
 
     hoverEnabled: true

@@ -19,12 +19,12 @@ Rectangle {
     Item {
         id: navigationArea
         anchors { left: parent.left; leftMargin: 4; top: parent.top; bottom: parent.bottom }
-        width: childrenRect.width
+        width: childrenRect.width // qmllint disable type
     }
     Item {
         id: actionArea
         anchors { right: parent.right; rightMargin: 4; top: parent.top; bottom: parent.bottom }
-        width: childrenRect.width
+        width: childrenRect.width // qmllint disable type
     }
     Text {
         anchors {

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcWebView, "talvo.platform.webview", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcPlatform, "talvo.platform", QtWarningMsg)
 
 namespace {
 
@@ -130,7 +130,7 @@ public:
         QObject *object = m_component->create();
         auto *item = qobject_cast<QQuickItem *>(object);
         if (!item) {
-            qCWarning(lcWebView) << "no web view:" << m_component->errorString();
+            qCWarning(lcPlatform) << "no web view:" << m_component->errorString();
             delete object;
             return nullptr;
         }

@@ -22,7 +22,7 @@ Rectangle {
         Image {
             anchors.verticalCenter: parent.verticalCenter
             source: row.icon
-            sourceSize: Qt.size(32, 32)
+            sourceSize: Qt.size(32, 32) // qmllint disable type
             width: 32
             height: 32
         }

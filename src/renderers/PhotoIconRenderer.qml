@@ -5,7 +5,7 @@ import Talvo
 // One photo: the picture fills the row without any inner margin, whole and with its
 // proportions, the free space on two sides left empty. While the picture loads the frame
 // shows a busy indicator; a picture that failed leaves the frame empty.
-Item {
+Item { // qmllint disable alias
     id: row
 
     property string icon

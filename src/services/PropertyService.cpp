@@ -1,6 +1,8 @@
 #include "PropertyService.h"
 
 #include "RemotingChannel.h"
+#include "ServerAddresses.h"
+#include "ServicesLogging.h"
 
 PropertyService::PropertyService(QNetworkAccessManager *network, const QUrl &mapServer,
                                  QObject *parent)
@@ -26,12 +28,7 @@ PropertyService::PropertyService(QNetworkAccessManager *network, const QUrl &map
 
     m_channel->setTypedReplies(true);
 
-    QUrl endpoint = mapServer;
-    QString path = endpoint.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    endpoint.setPath(path + QLatin1String(EndpointPath));
-    m_channel->setEndpoint(endpoint);
+    m_channel->setEndpoint(ServerAddresses::remoting(mapServer));
 
     m_channel->setDestination(QString::fromLatin1(DestinationName));
 }
@@ -55,7 +52,14 @@ ServiceCall<T> PropertyService::invoke(const char *operation, const QStringList 
     values.reserve(arguments.size());
     for (const QString &a : arguments)
         values.append(amf::Value(a.isNull() ? QStringLiteral("") : a)); // never null on the wire
-    return ServiceCall<T>::attach(m_channel->call(name, values));
+    amf::PendingCall *call = m_channel->call(name, values);
+    // The screens show no message for a failed call; the developer gets one.
+    connect(call, &amf::PendingCall::faultReceived, this,
+            [name, url = endpoint()](const amf::Fault &fault) {
+                qCDebug(lcServices)
+                    << name << "failed at" << url << fault.faultCode << fault.faultString;
+            });
+    return ServiceCall<T>::attach(call);
 }
 
 ServiceCall<ReaAccount> PropertyService::SearchRealEstateAccounts(const QString &whereClause,

@@ -26,7 +26,6 @@ class PropertyService : public QObject
     Q_OBJECT
 
 public:
-    static constexpr char EndpointPath[] = "/blazeds/messagebroker/amf";
     static constexpr char DestinationName[] = "PropertyService";
 
     PropertyService(QNetworkAccessManager *network, const QUrl &mapServer,

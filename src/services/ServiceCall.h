@@ -2,6 +2,7 @@
 
 #include "Fault.h"
 #include "PendingCall.h"
+#include "ServicesLogging.h"
 #include "Value.h"
 
 #include <QList>
@@ -39,6 +40,12 @@ public:
         return *this;
     }
 
+    // The way a screen takes a reply: result or fault runs, neither once context is gone.
+    ServiceCall &handle(const QObject *context, ResultHandler result, FaultHandler fault)
+    {
+        return onResult(context, std::move(result)).onFault(context, std::move(fault));
+    }
+
     bool isValid() const { return bool(m_state); }
     bool isFinished() const { return m_state && m_state->finished; }
 
@@ -53,11 +60,13 @@ public:
                 state->finished = true;
                 QString problem;
                 const Records records = toRecords(body, &problem);
-                if (!problem.isEmpty())
+                if (!problem.isEmpty()) {
+                    qCDebug(lcServices) << "reply not taken:" << problem;
                     state->fault(amf::Fault{
                         QStringLiteral("Client.Message.Type"), problem, QString(), {}, body});
-                else
+                } else {
                     state->result(records);
+                }
             });
         QObject::connect(call, &amf::PendingCall::faultReceived, call,
                          [state](const amf::Fault &fault) {

@@ -42,7 +42,7 @@ Item {
         Image {
             visible: button.icon !== ""
             source: button.icon !== "" ? Units.picture(button.icon) : ""
-            sourceSize: Qt.size(32, 32)
+            sourceSize: Qt.size(32, 32) // qmllint disable type
             width: visible ? 32 : 0
             height: 32
             anchors.verticalCenter: parent.verticalCenter

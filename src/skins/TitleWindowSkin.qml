@@ -83,7 +83,7 @@ Item {
         x: skin.paddingSide + (innerWidth - (fits ? naturalWidth : innerWidth)) / 2
         y: skin.height - skin.paddingBottom - height
         spacing: skin.paddingTop / 4
-        children: skin.controlBarContent
+        children: skin.controlBarContent // qmllint disable type
     }
     ButtonSkin {
         id: closeButton

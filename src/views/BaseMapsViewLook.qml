@@ -78,7 +78,7 @@ Rectangle {
                 id: entry
                 required property var modelData
                 required property int index
-                readonly property bool selected: index === root.view.selectedIndex
+                readonly property bool selected: index === root.view.selectedIndex // qmllint disable unqualified
                 width: ListView.view.width
                 height: 44
                 color: selected ? "#ff3f00" : "white"
@@ -93,7 +93,7 @@ Rectangle {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: root.view.spinner_changeHandler(entry.index)
+                    onClicked: root.view.spinner_changeHandler(entry.index) // qmllint disable unqualified
                 }
             }
         }

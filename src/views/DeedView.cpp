@@ -2,9 +2,9 @@
 
 #include "Deed.h"
 #include "DeedListModel.h"
-#include "MapRequests.h"
 #include "Model.h"
 #include "Platform.h"
+#include "ServerAddresses.h"
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
 #include "WebPageOpener.h"
@@ -32,14 +32,6 @@ void DeedView::followDeeds()
                            : QList<std::shared_ptr<Deed>>());
 }
 
-QUrl DeedView::documentAddress(const QUrl &countyWeb, const QString &docNum)
-{
-    // The number comes from the server: it is encoded where it enters the query.
-    return MapRequests::withQuery(
-        MapRequests::appendPath(countyWeb, QStringLiteral("tarnivel/pdfview.aspx")),
-        {{QStringLiteral("RecordDate"), QString()}, {QStringLiteral("docid"), docNum}});
-}
-
 void DeedView::deedButton_clickHandler(int row)
 {
     if (const std::shared_ptr<Deed> d = m_deeds->deed(row))
@@ -57,7 +49,7 @@ void DeedView::openDocument(const QString &docNum)
     // A second quick tap reaches a screen that the first one already covered.
     if (docNum.isEmpty() || !isActive())
         return;
-    const QUrl url = documentAddress(platform()->settings.countyWeb, docNum);
+    const QUrl url = ServerAddresses::deedDocument(platform()->settings, docNum);
     // Android opens deed documents in the system browser.
     WebPageOpener::open(this, {url.toString(QUrl::FullyEncoded), QStringLiteral("Deed"),
                                QStringLiteral("Deeds"), false, true});

@@ -24,8 +24,6 @@ public:
     Q_INVOKABLE void deedButton_clickHandler(int row);
     Q_INVOKABLE void mapButton_clickHandler(int row);
 
-    // The county web server's page of a deed document or recorded map.
-    static QUrl documentAddress(const QUrl &countyWeb, const QString &docNum);
     // The deeds and photos screens go back by pushing a new details screen without a record,
     // which shows the rows of the account shown last.
     static void backToDetails(View *from);

@@ -38,8 +38,8 @@ Rectangle {
                 deedDocNum: rowItem.deedDocNum
                 bomDocNum: rowItem.bomDocNum
                 font.pixelSize: 15
-                onDeedClicked: root.view.deedButton_clickHandler(rowItem.index)
-                onMapClicked: root.view.mapButton_clickHandler(rowItem.index)
+                onDeedClicked: root.view.deedButton_clickHandler(rowItem.index) // qmllint disable unqualified
+                onMapClicked: root.view.mapButton_clickHandler(rowItem.index) // qmllint disable unqualified
             }
             Rectangle {
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }

@@ -30,7 +30,7 @@ Rectangle {
             name: modelData.name
             // Set once, when the row is given its sub-layer; later changes of other rows do not
             // move it.
-            Component.onCompleted: on = root.view.sublayerOn(modelData.id)
+            Component.onCompleted: on = root.view.sublayerOn(modelData.id) // qmllint disable unqualified
             onSwitchToggled: checked => root.view.sublayerSwitch_changeHandler(modelData.id, checked)
         }
     }

@@ -34,10 +34,10 @@ Rectangle {
             required property var modelData
             width: ListView.view.width
             mapLayer: modelData
-            detailsIcon: root.view.detailsIcon
+            detailsIcon: root.view.detailsIcon // qmllint disable unqualified
             onVisibilityToggled: on => root.view.layerSwitch_changeHandler(modelData, on)
             onOpacityMoved: value => root.view.layerSlider_changeHandler(modelData, value)
-            onDetailsClicked: root.view.detailsButton_clickHandler(modelData)
+            onDetailsClicked: root.view.detailsButton_clickHandler(modelData) // qmllint disable unqualified
         }
     }
 }

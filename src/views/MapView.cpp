@@ -12,7 +12,6 @@
 #include "InfoWindow.h"
 #include "LayerList.h"
 #include "Map.h"
-#include "MapRequests.h"
 #include "MobileAlert.h"
 #include "Model.h"
 #include "ObservableList.h"
@@ -22,6 +21,7 @@
 #include "Scheduler.h"
 #include "SearchClauses.h"
 #include "SearchView.h"
+#include "ServerAddresses.h"
 #include "SimpleFillSymbol.h"
 #include "TiledMapServiceLayer.h"
 #include "Units.h"
@@ -221,32 +221,25 @@ void MapView::registerWithModel()
 
 void MapView::placeMap()
 {
-    QQuickItem *area =
-        content() ? content()->findChild<QQuickItem *>(QStringLiteral("mapArea")) : nullptr;
-    m_map->setParentItem(area ? area : this);
+    m_map->setParentItem(m_mapArea ? m_mapArea : this);
     fillParent(m_map);
 }
 
 void MapView::setUpPanels()
 {
-    auto panel = [this](const char *name) {
-        return content() ? content()->property(name).value<QQuickItem *>() : nullptr;
-    };
     auto hold = [](Callout *callout, QQuickItem *item) {
         callout->setContentItem(item);
         callout->setContentWidth(item->implicitWidth());
         callout->setContentHeight(item->implicitHeight());
     };
-    if (QQuickItem *list = panel("optionsPanel"))
-        hold(m_optionsCallout, list);
-    if (QQuickItem *list = panel("mapToolsPanel"))
-        hold(m_mapToolsCallout, list);
-    QQuickItem *layersPanel = panel("layersPanel");
-    if (!layersPanel)
+    if (m_optionsPanel)
+        hold(m_optionsCallout, m_optionsPanel);
+    if (m_mapToolsPanel)
+        hold(m_mapToolsCallout, m_mapToolsPanel);
+    if (!m_layersPanel)
         return;
-    hold(m_layersCallout, layersPanel);
-    QQuickItem *area = layersPanel->findChild<QQuickItem *>(QStringLiteral("layersNavArea"));
-    m_layersVn = new ViewNavigator(area ? area : layersPanel);
+    hold(m_layersCallout, m_layersPanel);
+    m_layersVn = new ViewNavigator(m_layersNavArea ? m_layersNavArea : m_layersPanel);
     fillParent(m_layersVn);
     m_layersVn->setContext(context());
 }
@@ -490,8 +483,7 @@ void MapView::runParcelQuery(const Query &base, bool tapped)
     query.outFields = {QStringLiteral("*")};
     query.returnGeometry = true;
     query.outSpatialReference = kStatePlane;
-    const QUrl layer = MapRequests::appendPath(
-        platform()->settings.mapServer, QStringLiteral("ArcGIS/rest/services/Parcels/MapServer/0"));
+    const QUrl layer = ServerAddresses::parcelLayer(platform()->settings);
     auto *task = new QueryTask(layer, platform()->network, this);
     Pending<FeatureSet> *pending = task->execute(query);
     // Each reply is handled as the kind of request that it answers; a failure changes nothing.
@@ -813,8 +805,6 @@ double MapView::stageHeight() const
 
 // ---- Street imagery ----
 
-Q_LOGGING_CATEGORY(lcStreetImagery, "talvo.views.streetimagery", QtWarningMsg)
-
 namespace {
 
 constexpr int kStreetImageryTimeoutMs = 30000;
@@ -837,16 +827,14 @@ void MapView::mapStreetviewClick(const MapPoint &point)
 {
     // Further taps do nothing until this lookup has been handled.
     m_streetviewArmed = false;
-    const QUrl url = MapRequests::appendPath(
-        platform()->settings.mapServer,
-        QStringLiteral("arcgis/rest/services/Utilities/Geometry/GeometryServer"));
+    const QUrl url = ServerAddresses::geometryService(platform()->settings);
     auto *service = new GeometryService(url, platform()->network, this);
     Pending<QList<Geometry>> *pending =
         service->project({MapPoint(point.x(), point.y(), kStatePlane)}, kLonLat);
     connect(pending, &PendingResult::completed, this,
             [this, pending] { projectComplete(pending->result()); });
     connect(pending, &PendingResult::failed, this, [url](const TaskError &error) {
-        qCDebug(lcStreetImagery) << "projection failed" << url << error.message;
+        qCDebug(lcViews) << "projection failed" << url << error.message;
     });
     connect(pending, &QObject::destroyed, service, &QObject::deleteLater);
 }
@@ -854,13 +842,12 @@ void MapView::mapStreetviewClick(const MapPoint &point)
 void MapView::projectComplete(const QList<Geometry> &geometries)
 {
     if (geometries.isEmpty() || geometries.first().type() != Geometry::Type::Point) {
-        qCDebug(lcStreetImagery) << "projection gave no point";
+        qCDebug(lcViews) << "projection gave no point";
         return;
     }
     const MapPoint lonLat = geometries.first().toPoint();
-    QUrl url = MapRequests::appendPath(platform()->settings.streetImagery, QStringLiteral("cbk"));
-    url.setQuery(QStringLiteral("output=json&ll=") + degrees(lonLat.y()) + QLatin1Char(',') +
-                 degrees(lonLat.x()));
+    const QUrl url = ServerAddresses::streetImageryLookup(
+        platform()->settings, degrees(lonLat.y()) + QLatin1Char(',') + degrees(lonLat.x()));
     QNetworkRequest request(url);
     request.setTransferTimeout(kStreetImageryTimeoutMs);
     QNetworkReply *reply = platform()->network->get(request);
@@ -868,7 +855,7 @@ void MapView::projectComplete(const QList<Geometry> &geometries)
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
-            qCDebug(lcStreetImagery) << "lookup failed" << url << reply->errorString();
+            qCDebug(lcViews) << "lookup failed" << url << reply->errorString();
             return;
         }
         googleComplete(reply->readAll());
@@ -895,7 +882,7 @@ void MapView::googleComplete(const QByteArray &reply)
             alert->show(this, true, QStringLiteral("No Street View"));
         }
     } else {
-        qCDebug(lcStreetImagery) << "lookup reply is not a JSON object:" << reply.left(80);
+        qCDebug(lcViews) << "lookup reply is not a JSON object:" << reply.left(80);
     }
     // Another tool chosen meanwhile stays chosen.
     if (m_armedTool == OptionsModel::streetview)

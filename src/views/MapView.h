@@ -41,6 +41,12 @@ class MapView : public View
     Q_PROPERTY(OptionsModel *optionsArray READ optionsArray CONSTANT)
     Q_PROPERTY(OptionsModel *mapToolsArray READ mapToolsArray CONSTANT)
     Q_PROPERTY(QString armedTool READ armedTool NOTIFY armedToolChanged)
+    // The look hands over where the map goes and the drop-downs' panels.
+    Q_PROPERTY(QQuickItem *mapArea MEMBER m_mapArea)
+    Q_PROPERTY(QQuickItem *optionsPanel MEMBER m_optionsPanel)
+    Q_PROPERTY(QQuickItem *mapToolsPanel MEMBER m_mapToolsPanel)
+    Q_PROPERTY(QQuickItem *layersPanel MEMBER m_layersPanel)
+    Q_PROPERTY(QQuickItem *layersNavArea MEMBER m_layersNavArea)
 
 public:
     Q_INVOKABLE explicit MapView(QQuickItem *parent = nullptr);
@@ -162,6 +168,11 @@ private:
     // start a new run, and must not touch it then.
     QPointer<Model> m_model;
     QPointer<ViewNavigator> m_layersVn;
+    QQuickItem *m_mapArea = nullptr;
+    QQuickItem *m_optionsPanel = nullptr;
+    QQuickItem *m_mapToolsPanel = nullptr;
+    QQuickItem *m_layersPanel = nullptr;
+    QQuickItem *m_layersNavArea = nullptr;
 
     // Held while the map is being built.
     LayerConfig m_config;

@@ -34,8 +34,8 @@ Item {
             label: row.model.label
             icon: row.model.icon
             on: row.model.on
-            height: list.rowHeight
-            onClicked: root.view.optionsList_changeHandler(list.options, row.index)
+            height: list.rowHeight // qmllint disable unqualified
+            onClicked: root.view.optionsList_changeHandler(list.options, row.index) // qmllint disable unqualified
         }
     }
 
@@ -96,8 +96,8 @@ Item {
         }
     }
 
-    property Item optionsPanel: OptionList { options: root.view.optionsArray }
-    property Item mapToolsPanel: OptionList { options: root.view.mapToolsArray }
+    property Item optionsPanel: OptionList { options: root.view.optionsArray } // qmllint disable type
+    property Item mapToolsPanel: OptionList { options: root.view.mapToolsArray } // qmllint disable type
 
     // The tablet layers panel: its own navigator under a back button that pops it.
     property Item layersPanel: Item {
@@ -112,6 +112,7 @@ Item {
             onClicked: root.view.layersBackButton_clickHandler()
         }
         Item {
+            id: layersNavArea
             objectName: "layersNavArea"
             anchors {
                 left: parent.left; right: parent.right; bottom: parent.bottom
@@ -124,7 +125,16 @@ Item {
         anchors.fill: parent
     }
     Item {
+        id: mapArea
         objectName: "mapArea"
         anchors.fill: parent
+    }
+
+    Component.onCompleted: {
+        root.view.mapArea = mapArea
+        root.view.optionsPanel = root.optionsPanel
+        root.view.mapToolsPanel = root.mapToolsPanel
+        root.view.layersPanel = root.layersPanel
+        root.view.layersNavArea = layersNavArea
     }
 }

@@ -6,6 +6,7 @@
 #include "PhotoListModel.h"
 #include "Platform.h"
 #include "ViewRegistry.h"
+#include "ViewsLogging.h"
 
 #include <QFutureWatcher>
 #include <QLoggingCategory>
@@ -13,10 +14,6 @@
 #include <QNetworkReply>
 
 TALVO_REGISTER_VIEW(PhotoView)
-
-namespace {
-Q_LOGGING_CATEGORY(lcViews, "talvo.views", QtWarningMsg)
-}
 
 PhotoView::PhotoView(QQuickItem *parent) : View(parent), m_photos(new PhotoListModel(this)) {}
 

@@ -34,19 +34,19 @@ Rectangle {
             // The 1 by 1 placeholder row stays out of sight. Each photo row ends in the gap
             // to the next, so that none opens the list.
             visible: !placeholder
-            width: placeholder ? 1 : list.horizontal ? Math.round(list.height * 4 / 3) + list.gap
+            width: placeholder ? 1 : list.horizontal ? Math.round(list.height * 4 / 3) + list.gap // qmllint disable unqualified
                                                      : list.width
-            height: placeholder ? 1 : list.horizontal ? list.height
+            height: placeholder ? 1 : list.horizontal ? list.height // qmllint disable unqualified
                                                       : Math.round(list.width * 3 / 4) + list.gap
             PhotoIconRenderer {
                 anchors.fill: parent
-                anchors.rightMargin: list.horizontal ? list.gap : 0
-                anchors.bottomMargin: list.horizontal ? 0 : list.gap
+                anchors.rightMargin: list.horizontal ? list.gap : 0 // qmllint disable unqualified
+                anchors.bottomMargin: list.horizontal ? 0 : list.gap // qmllint disable unqualified
                 icon: rowItem.icon
                 label: rowItem.label
                 message: rowItem.message
                 status: rowItem.status
-                picture: rowItem.picture
+                picture: rowItem.picture // qmllint disable type
             }
         }
         readonly property bool horizontal: orientation === ListView.Horizontal

@@ -4,6 +4,7 @@
 #include "DetailRows.h"
 #include "Model.h"
 #include "Platform.h"
+#include "ServerAddresses.h"
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
 #include "WebPageOpener.h"
@@ -57,10 +58,8 @@ void PropertyInfoView::created()
     m_propertyService = new PropertyService(p->network, p->settings.mapServer, this);
     m_optionsArray = optionItems(isPhone());
     emit optionsArrayChanged();
-    if (content()) {
-        if (auto *list = content()->findChild<QQuickItem *>(QStringLiteral("optionsList")))
-            m_optionsCallout->setContentItem(list);
-    }
+    if (m_optionsList)
+        m_optionsCallout->setContentItem(m_optionsList);
 }
 
 QString PropertyInfoView::viewState() const
@@ -87,26 +86,11 @@ int PropertyInfoView::widthRule(bool phone, qreal map, qreal back, qreal deed, q
     return int(total);
 }
 
-qreal PropertyInfoView::controlWidth(const char *name) const
-{
-    const QString objectName = QString::fromLatin1(name);
-    for (QQuickItem *area : {navigationContent(), actionContent(), content()}) {
-        if (!area)
-            continue;
-        if (area->objectName() == objectName)
-            return area->width();
-        if (auto *item = area->findChild<QQuickItem *>(objectName))
-            return item->width();
-    }
-    return 0;
-}
-
 void PropertyInfoView::viewActivateHandler(bool returnedByPop)
 {
-    const int total = widthRule(isPhone(), controlWidth("mapButton"), controlWidth("back"),
-                                controlWidth("deedButton"), controlWidth("photoButton"),
-                                controlWidth("taxButton"), controlWidth("addressButton"),
-                                controlWidth("servicesButton"));
+    const int total = widthRule(isPhone(), widthOf(m_mapButton), widthOf(m_backButton),
+                                widthOf(m_deedButton), widthOf(m_photoButton), widthOf(m_taxButton),
+                                widthOf(m_addressButton), widthOf(m_servicesButton));
     if (total != m_actionBarWidth) {
         m_actionBarWidth = total;
         emit actionBarWidthChanged();
@@ -163,14 +147,6 @@ QString PropertyInfoView::valueText(const QVariant &value) const
     return DetailRows::valueText(value);
 }
 
-QString PropertyInfoView::countyWebAddress(const QString &path) const
-{
-    QString base = platform()->settings.countyWeb.toString();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + path;
-}
-
 ViewNavigator *PropertyInfoView::leftOrOwn() const
 {
     if (isTablet())
@@ -178,24 +154,14 @@ ViewNavigator *PropertyInfoView::leftOrOwn() const
     return navigator();
 }
 
-template <class T>
-ServiceCall<T> &
-PropertyInfoView::attach(ServiceCall<T> &handle, ServiceCall<T> call,
-                         void (PropertyInfoView::*result)(const QList<std::shared_ptr<T>> &))
+namespace {
+// A failed lookup changes nothing but the busy indicator. A screen that goes first clears it
+// when it goes.
+void clearBusy(const amf::Fault &)
 {
-    // The handlers run only while the screen lives; the busy indicator is cleared in any case.
-    handle = call;
-    handle
-        .onResult([self = QPointer<PropertyInfoView>(this),
-                   result](const QList<std::shared_ptr<T>> &records) {
-            if (self)
-                (self.data()->*result)(records);
-            else
-                Model::getInstance()->setBusyVisible(false);
-        })
-        .onFault([](const amf::Fault &) { Model::getInstance()->setBusyVisible(false); });
-    return handle;
+    Model::getInstance()->setBusyVisible(false);
 }
+} // namespace
 
 // ---- photos
 
@@ -203,8 +169,13 @@ void PropertyInfoView::getPhotos()
 {
     Model *model = Model::getInstance();
     model->setBusyVisible(true);
-    attach(m_getPhotosResult, m_propertyService->GetPhotos(model->reid()),
-           &PropertyInfoView::GetPhotosResult_resultHandler);
+    m_getPhotosResult = m_propertyService->GetPhotos(model->reid())
+                            .handle(
+                                this,
+                                [this](const QList<std::shared_ptr<Photo>> &photos) {
+                                    GetPhotosResult_resultHandler(photos);
+                                },
+                                clearBusy);
 }
 
 void PropertyInfoView::GetPhotosResult_resultHandler(const QList<std::shared_ptr<Photo>> &photos)
@@ -220,8 +191,7 @@ void PropertyInfoView::GetPhotosResult_resultHandler(const QList<std::shared_ptr
                                   {QStringLiteral("width"), 1},
                                   {QStringLiteral("height"), 1}});
         // The photo address is joined as the server names it, without any encoding.
-        const QString base = platform()->settings.countyWeb.toString() +
-                             QStringLiteral("/realestate/photos/mvideo/");
+        const QString base = ServerAddresses::photoFolder(platform()->settings);
         QVariantList rows;
         for (const auto &photo : photos) {
             rows.append(QVariantMap{{QStringLiteral("icon"),
@@ -245,8 +215,13 @@ void PropertyInfoView::getDeeds()
     if (model->reid().isEmpty())
         return;
     model->setBusyVisible(true);
-    attach(m_getDeedsResult, m_propertyService->GetDeeds(model->reid()),
-           &PropertyInfoView::GetDeedsResult_resultHandler);
+    m_getDeedsResult = m_propertyService->GetDeeds(model->reid())
+                           .handle(
+                               this,
+                               [this](const QList<std::shared_ptr<Deed>> &deeds) {
+                                   GetDeedsResult_resultHandler(deeds);
+                               },
+                               clearBusy);
 }
 
 void PropertyInfoView::GetDeedsResult_resultHandler(const QList<std::shared_ptr<Deed>> &deeds)
@@ -271,8 +246,14 @@ void PropertyInfoView::getBrisvelAddresses()
     if (model->pin().isEmpty())
         return;
     model->setBusyVisible(true);
-    attach(m_getBrisvelAddressesResult, m_propertyService->GetBrisvelAddresses(model->pin()),
-           &PropertyInfoView::GetBrisvelAddressesResult_resultHandler);
+    m_getBrisvelAddressesResult =
+        m_propertyService->GetBrisvelAddresses(model->pin())
+            .handle(
+                this,
+                [this](const QList<std::shared_ptr<BrisvelAddress>> &addresses) {
+                    GetBrisvelAddressesResult_resultHandler(addresses);
+                },
+                clearBusy);
 }
 
 void PropertyInfoView::GetBrisvelAddressesResult_resultHandler(
@@ -294,8 +275,14 @@ void PropertyInfoView::getTarvAddresses()
     if (model->reid().isEmpty())
         return;
     model->setBusyVisible(true);
-    attach(m_getTarvAddressesResult, m_propertyService->GetTarvAddresses(model->reid()),
-           &PropertyInfoView::GetTarvAddressesResult_resultHandler);
+    m_getTarvAddressesResult =
+        m_propertyService->GetTarvAddresses(model->reid())
+            .handle(
+                this,
+                [this](const QList<std::shared_ptr<TarvAddress>> &addresses) {
+                    GetTarvAddressesResult_resultHandler(addresses);
+                },
+                clearBusy);
 }
 
 void PropertyInfoView::GetTarvAddressesResult_resultHandler(
@@ -307,17 +294,12 @@ void PropertyInfoView::GetTarvAddressesResult_resultHandler(
                               {{QStringLiteral("list"), QVariant::fromValue(addresses)}});
 }
 
-void PropertyInfoView::faultHandler()
-{
-    Model::getInstance()->setBusyVisible(false);
-}
-
 // ---- tax page, services, map, back
 
 void PropertyInfoView::taxButton_clickHandler()
 {
-    const QString url = countyWebAddress(QStringLiteral("/realestate/Account.asp?id=")) +
-                        QString::fromLatin1(QUrl::toPercentEncoding(Model::getInstance()->reid()));
+    const QString url =
+        ServerAddresses::taxPage(platform()->settings, Model::getInstance()->reid());
     WebPageOpener::open(this, {url, QStringLiteral("Tax Info"), QStringLiteral("Info"), true});
 }
 

@@ -21,6 +21,16 @@ class PropertyInfoView : public View
                    actionBarContentVisibleChanged)
     Q_PROPERTY(QVariantList optionsArray READ optionsArray NOTIFY optionsArrayChanged)
     Q_PROPERTY(Callout *optionsCallout READ optionsCallout CONSTANT)
+    // The look hands over the options list and the buttons whose widths decide whether the
+    // action bar gives way to the options menu.
+    Q_PROPERTY(QQuickItem *optionsList MEMBER m_optionsList)
+    Q_PROPERTY(QQuickItem *backButton MEMBER m_backButton)
+    Q_PROPERTY(QQuickItem *mapButton MEMBER m_mapButton)
+    Q_PROPERTY(QQuickItem *photoButton MEMBER m_photoButton)
+    Q_PROPERTY(QQuickItem *taxButton MEMBER m_taxButton)
+    Q_PROPERTY(QQuickItem *deedButton MEMBER m_deedButton)
+    Q_PROPERTY(QQuickItem *servicesButton MEMBER m_servicesButton)
+    Q_PROPERTY(QQuickItem *addressButton MEMBER m_addressButton)
 public:
     Q_INVOKABLE explicit PropertyInfoView(QQuickItem *parent = nullptr);
     ~PropertyInfoView() override;
@@ -57,7 +67,6 @@ public:
     void GetDeedsResult_resultHandler(const QList<std::shared_ptr<Deed>> &deeds);
     void GetBrisvelAddressesResult_resultHandler(const QList<std::shared_ptr<BrisvelAddress>> &);
     void GetTarvAddressesResult_resultHandler(const QList<std::shared_ptr<TarvAddress>> &);
-    void faultHandler();
 
     void viewActivateHandler(bool returnedByPop);
     void view1_resizeHandler();
@@ -75,15 +84,10 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
-    qreal controlWidth(const char *name) const;
-    // An address on the county web server.
-    QString countyWebAddress(const QString &path) const;
+    static qreal widthOf(const QQuickItem *item) { return item ? item->width() : 0; }
     void setOptions(bool options);
     // The navigator that holds this screen; on tablets photos and deeds go to the left pane.
     ViewNavigator *leftOrOwn() const;
-    template <class T>
-    ServiceCall<T> &attach(ServiceCall<T> &handle, ServiceCall<T> call,
-                           void (PropertyInfoView::*result)(const QList<std::shared_ptr<T>> &));
 
     PropertyService *m_propertyService = nullptr;
     ServiceCall<Photo> m_getPhotosResult;
@@ -91,6 +95,14 @@ private:
     ServiceCall<BrisvelAddress> m_getBrisvelAddressesResult;
     ServiceCall<TarvAddress> m_getTarvAddressesResult;
     Callout *m_optionsCallout;
+    QQuickItem *m_optionsList = nullptr;
+    QQuickItem *m_backButton = nullptr;
+    QQuickItem *m_mapButton = nullptr;
+    QQuickItem *m_photoButton = nullptr;
+    QQuickItem *m_taxButton = nullptr;
+    QQuickItem *m_deedButton = nullptr;
+    QQuickItem *m_servicesButton = nullptr;
+    QQuickItem *m_addressButton = nullptr;
     QVariantList m_optionsArray;
     int m_actionBarWidth = 0;
     bool m_actionBarContentVisible = false;

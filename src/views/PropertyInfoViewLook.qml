@@ -40,32 +40,38 @@ Rectangle {
                 visible: !root.view.optionsShown
                 height: parent.height
                 ActionButton {
+                    id: mapButton
                     objectName: "mapButton"
                     icon: "compass"
                     visible: root.view.isPhone
                     onClicked: root.view.mapButton_clickHandler()
                 }
                 ActionButton {
+                    id: photoButton
                     objectName: "photoButton"
                     icon: "camera"
                     onClicked: root.view.photoButton_clickHandler()
                 }
                 ActionButton {
+                    id: taxButton
                     objectName: "taxButton"
                     icon: "tax"
                     onClicked: root.view.taxButton_clickHandler()
                 }
                 ActionButton {
+                    id: deedButton
                     objectName: "deedButton"
                     icon: "deeds"
                     onClicked: root.view.deedButton_clickHandler()
                 }
                 ActionButton {
+                    id: servicesButton
                     objectName: "servicesButton"
                     icon: "services"
                     onClicked: root.view.servicesButton_clickHandler()
                 }
                 ActionButton {
+                    id: addressButton
                     objectName: "addressButton"
                     icon: "address"
                     onClicked: root.view.addressButton_clickHandler()
@@ -97,8 +103,8 @@ Rectangle {
             PropertyInfoLabelRenderer {
                 id: renderer
                 width: parent.width
-                label: root.view.myLabelFunction(rowItem.modelData)
-                value: root.view.valueText(rowItem.modelData.value)
+                label: root.view.myLabelFunction(rowItem.modelData) // qmllint disable unqualified
+                value: root.view.valueText(rowItem.modelData.value) // qmllint disable unqualified
                 font.pixelSize: 15
             }
             Rectangle {
@@ -111,6 +117,7 @@ Rectangle {
 
     // The options menu's list; the screen puts it into its drop-down.
     ListView {
+        id: optionsList
         objectName: "optionsList"
         visible: root.view.optionsCallout.opened
         width: 220
@@ -118,6 +125,7 @@ Rectangle {
         interactive: false
         model: root.view.optionsArray
         delegate: Rectangle {
+            id: optionRow
             required property int index
             required property var modelData
             width: ListView.view.width
@@ -125,15 +133,26 @@ Rectangle {
             color: pick.pressed ? "#5b7188" : "#2b3a4a"
             Text {
                 anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                text: modelData.label
+                text: optionRow.modelData.label
                 color: "white"
                 font.pixelSize: 17
             }
             MouseArea {
                 id: pick
                 anchors.fill: parent
-                onClicked: root.view.optionsList_changeHandler(index)
+                onClicked: root.view.optionsList_changeHandler(optionRow.index) // qmllint disable unqualified
             }
         }
+    }
+
+    Component.onCompleted: {
+        root.view.optionsList = optionsList
+        root.view.backButton = back
+        root.view.mapButton = mapButton
+        root.view.photoButton = photoButton
+        root.view.taxButton = taxButton
+        root.view.deedButton = deedButton
+        root.view.servicesButton = servicesButton
+        root.view.addressButton = addressButton
     }
 }

@@ -44,17 +44,15 @@ void ResultsView::followResults()
 void ResultsView::getRealEstateDetails(const QString &reid)
 {
     const quint64 pick = ++m_latestPick;
-    m_getRealEstateDetailsResult =
-        m_propertyService->GetRealEstateDetails(reid)
-            .onResult(this,
-                      [this, pick](const QList<std::shared_ptr<ReaDetails>> &details) {
-                          if (pick == m_latestPick)
-                              GetRealEstateDetailsResult_resultHandler(details);
-                          else
-                              Model::getInstance()->setBusyVisible(false);
-                      })
-            .onFault(this,
-                     [this](const amf::Fault &) { GetRealEstateDetailsResult_faultHandler(); });
+    m_getRealEstateDetailsResult = m_propertyService->GetRealEstateDetails(reid).handle(
+        this,
+        [this, pick](const QList<std::shared_ptr<ReaDetails>> &details) {
+            if (pick == m_latestPick)
+                GetRealEstateDetailsResult_resultHandler(details);
+            else
+                Model::getInstance()->setBusyVisible(false);
+        },
+        [this](const amf::Fault &) { GetRealEstateDetailsResult_faultHandler(); });
 }
 
 void ResultsView::list_changeHandler(int row)

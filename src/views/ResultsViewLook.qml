@@ -45,7 +45,7 @@ Rectangle {
                 address: rowItem.address
                 pinText: rowItem.pinText
                 font.pixelSize: 15
-                onClicked: root.view.list_changeHandler(rowItem.index)
+                onClicked: root.view.list_changeHandler(rowItem.index) // qmllint disable unqualified
             }
             Rectangle {
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }

@@ -11,15 +11,7 @@
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrlQuery>
-
 TALVO_REGISTER_VIEW(SearchView)
-
-namespace {
-const QString kStreetListPath = QStringLiteral("/php/android/GetStreets.php");
-}
 
 SearchView::SearchView(QQuickItem *parent) : View(parent) {}
 
@@ -28,6 +20,8 @@ void SearchView::created()
     setTitle(QStringLiteral("TALVO Mobile"));
     Platform *p = platform();
     m_propertyService = new PropertyService(p->network, p->settings.mapServer, this);
+    // A form that goes away takes its requests with it.
+    m_streetList = new StreetList(p->network, p->settings, this);
     Model::getInstance()->setSearchView(this);
 }
 
@@ -102,15 +96,15 @@ void SearchView::search(const AccountSearch &s)
     const quint64 searched = ++m_latestSearch;
     m_searchRealEstateAccountsResult =
         m_propertyService->SearchRealEstateAccounts(s.whereClause, s.sortField, s.searchType)
-            .onResult(this,
-                      [this, searched](const QList<std::shared_ptr<ReaAccount>> &accounts) {
-                          if (searched == m_latestSearch)
-                              SearchRealEstateAccountsResult_resultHandler(accounts);
-                          else
-                              Model::getInstance()->setBusyVisible(false);
-                      })
-            .onFault(this,
-                     [this](const amf::Fault &) { SearchRealEstateAccountsResult_faultHandler(); });
+            .handle(
+                this,
+                [this, searched](const QList<std::shared_ptr<ReaAccount>> &accounts) {
+                    if (searched == m_latestSearch)
+                        SearchRealEstateAccountsResult_resultHandler(accounts);
+                    else
+                        Model::getInstance()->setBusyVisible(false);
+                },
+                [this](const amf::Fault &) { SearchRealEstateAccountsResult_faultHandler(); });
     Model *model = Model::getInstance();
     if (isTablet()) {
         if (auto *map = qobject_cast<MapView *>(model->mapView()))
@@ -171,28 +165,22 @@ void SearchView::stInput_changeHandler(const QString &text)
         return;
     }
     Model::getInstance()->setBusyVisible(true);
-    QUrl url = platform()->settings.mapServer;
-    url.setPath(url.path() + kStreetListPath);
-    url.setQuery(QStringLiteral("text=") + QString::fromLatin1(QUrl::toPercentEncoding(
-                                               StreetCompletion::requestText(text))),
-                 QUrl::StrictMode);
-    QNetworkRequest request(url);
-    QNetworkReply *reply = platform()->network->get(request);
-    // A form that goes away takes its requests with it.
-    reply->setParent(this);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { httpResult(reply); });
+    m_streetList->fetch(
+        StreetCompletion::requestText(text),
+        [this](const QByteArray &body) { streetListArrived(body); },
+        [this] { streetListFailed(); });
 }
 
-void SearchView::httpResult(QNetworkReply *reply)
+void SearchView::streetListFailed()
 {
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        Model::getInstance()->setBusyVisible(false);
-        return;
-    }
+    Model::getInstance()->setBusyVisible(false);
+}
+
+void SearchView::streetListArrived(const QByteArray &body)
+{
     const auto before = m_completion.state();
     const QStringList rowsBefore = m_completion.rows();
-    if (!m_completion.replyArrived(reply->readAll()))
+    if (!m_completion.replyArrived(body))
         return;
     applyCompletion(before, rowsBefore);
     Model::getInstance()->setBusyVisible(false);

@@ -3,12 +3,12 @@
 #include "PropertyService.h"
 #include "SearchClauses.h"
 #include "StreetCompletion.h"
+#include "StreetList.h"
 #include "View.h"
 
 #include <QPointer>
 
 class GeolocationSource;
-class QNetworkReply;
 struct GeoFix;
 
 // The search form: in the map screen's search drop-down on tablets, a screen of the stack on
@@ -60,7 +60,8 @@ public:
 
     void SearchRealEstateAccountsResult_resultHandler(const QList<std::shared_ptr<ReaAccount>> &);
     void SearchRealEstateAccountsResult_faultHandler();
-    void httpResult(QNetworkReply *reply);
+    void streetListArrived(const QByteArray &body);
+    void streetListFailed();
     void geolocationUpdateHandler(const GeoFix &fix);
 
 signals:
@@ -82,6 +83,7 @@ private:
     void lockOrientation();
 
     PropertyService *m_propertyService = nullptr;
+    StreetList *m_streetList = nullptr;
     ServiceCall<ReaAccount> m_searchRealEstateAccountsResult;
     quint64 m_latestSearch = 0; // only the latest search's reply opens the result list
     StreetCompletion m_completion;

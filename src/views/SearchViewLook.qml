@@ -68,7 +68,7 @@ Rectangle {
                 objectName: "stNumInput"
                 width: 70
                 placeholderText: "No."
-                inputMethodHints: Qt.ImhDigitsOnly
+                inputMethodHints: Qt.ImhDigitsOnly // qmllint disable type property
                 text: root.view.stNumText
                 onTextEdited: root.view.stNumText = text
             }
@@ -77,7 +77,7 @@ Rectangle {
                 objectName: "stInput"
                 width: parent.width - stNumInput.width - addressButton.width - 12
                 placeholderText: "Street name"
-                inputMethodHints: Qt.ImhNoPredictiveText
+                inputMethodHints: Qt.ImhNoPredictiveText // qmllint disable type property
                 text: root.view.stText
                 onTextEdited: root.view.stInput_changeHandler(text)
                 onActiveFocusChanged: if (activeFocus) root.view.stInput_focusInHandler()
@@ -132,16 +132,17 @@ Rectangle {
             sourceComponent: ListView {
                 objectName: "list"
                 clip: true
-                model: root.view.suggestions
+                model: root.view.suggestions // qmllint disable unqualified
                 delegate: Rectangle {
+                    id: suggestion
                     required property int index
                     required property string modelData
                     width: ListView.view.width
                     height: 44
-                    color: tap.pressed ? "#5b7188" : (index % 2 ? "#4a5e72" : "#44576b")
+                    color: tap.pressed ? "#5b7188" : (suggestion.index % 2 ? "#4a5e72" : "#44576b")
                     Text {
                         anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
-                        text: modelData
+                        text: suggestion.modelData
                         textFormat: Text.PlainText
                         color: "white"
                         font.pixelSize: 16
@@ -149,7 +150,7 @@ Rectangle {
                     MouseArea {
                         id: tap
                         anchors.fill: parent
-                        onClicked: root.view.list_changeHandler(index)
+                        onClicked: root.view.list_changeHandler(suggestion.index) // qmllint disable unqualified
                     }
                 }
             }

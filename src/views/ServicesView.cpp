@@ -8,8 +8,10 @@
 #include "Platform.h"
 #include "QueryTask.h"
 #include "SearchClauses.h"
+#include "ServerAddresses.h"
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
+#include "ViewsLogging.h"
 #include "WebPageOpener.h"
 
 #include <QFile>
@@ -18,8 +20,6 @@
 #include <QXmlStreamReader>
 
 TALVO_REGISTER_VIEW(ServicesView)
-
-Q_LOGGING_CATEGORY(lcServicesView, "talvo.views.services", QtWarningMsg)
 
 namespace {
 
@@ -48,7 +48,7 @@ public:
         query.where = QStringLiteral("PIN_NUM = ") + SearchClauses::quoted(pin);
         query.returnGeometry = true;
         query.format = Query::Format::Amf;
-        auto *task = new QueryTask(address(ServicesView::kParcelLayer), m_network, this);
+        auto *task = new QueryTask(ServerAddresses::parcelLayer(m_settings), m_network, this);
         task->setTransferTimeout(ServicesView::kTransferTimeoutMs);
         Pending<FeatureSet> *pending = task->execute(query);
         follow(pending, task->url(), [this, pending] {
@@ -73,7 +73,7 @@ public:
         parameters.distances = {ServicesView::kBufferDistance};
         parameters.unit = ServicesView::kBufferUnit;
         auto *service =
-            new GeometryService(address(ServicesView::kGeometryService), m_network, this);
+            new GeometryService(ServerAddresses::geometryService(m_settings), m_network, this);
         service->setTransferTimeout(ServicesView::kTransferTimeoutMs);
         Pending<QList<Geometry>> *pending = service->buffer(parameters);
         follow(pending, service->url(), [this, pending] {
@@ -98,7 +98,7 @@ private:
         parameters.returnGeometry = false;
         // The buffer alone decides what lies at the parcel.
         parameters.tolerance = 0;
-        auto *task = new IdentifyTask(address(ServicesView::kServicesMap), m_network, this);
+        auto *task = new IdentifyTask(ServerAddresses::servicesMap(m_settings), m_network, this);
         task->setTransferTimeout(ServicesView::kTransferTimeoutMs);
         Pending<QList<IdentifyResult>> *pending = task->execute(parameters);
         follow(pending, task->url(), [this, pending] {
@@ -111,18 +111,12 @@ private:
         });
     }
 
-    QUrl address(const QString &path) const
-    {
-        return MapRequests::appendPath(m_settings.mapServer, path);
-    }
-
     // A failure clears the busy indicator and nothing else.
     template <class Done> void follow(PendingResult *pending, const QUrl &url, Done done)
     {
         connect(pending, &PendingResult::completed, this, done);
         connect(pending, &PendingResult::failed, this, [this, url](const TaskError &error) {
-            qCDebug(lcServicesView)
-                << "services lookup failed:" << url << error.code << error.message;
+            qCDebug(lcViews) << "services lookup failed:" << url << error.code << error.message;
             Model::getInstance()->setBusyVisible(false);
             finish();
         });
@@ -190,7 +184,7 @@ QList<ServicesView::ServiceEntry> ServicesView::readConfig(const QByteArray &xml
                         a.value(QLatin1String("category")).toString()});
     }
     if (reader.hasError())
-        qCWarning(lcServicesView) << "service catalogue:" << reader.errorString();
+        qCWarning(lcViews) << "service catalogue:" << reader.errorString();
     return entries;
 }
 
@@ -199,7 +193,7 @@ const QList<ServicesView::ServiceEntry> &ServicesView::config()
     static const QList<ServiceEntry> entries = [] {
         QFile file(QStringLiteral(":/services.xml"));
         if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcServicesView) << "no service catalogue";
+            qCWarning(lcViews) << "no service catalogue";
             return QList<ServiceEntry>();
         }
         return readConfig(file.readAll());

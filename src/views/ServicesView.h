@@ -35,12 +35,6 @@ public:
     static constexpr double kBufferDistance = 10;
     static constexpr int kBufferUnit = 9003; // US survey foot, the state plane's unit
     static constexpr int kStatePlaneWkid = 2264;
-    static inline const QString kParcelLayer =
-        QStringLiteral("ArcGIS/rest/services/Parcels/MapServer/0");
-    static inline const QString kGeometryService =
-        QStringLiteral("arcgis/rest/services/Utilities/Geometry/GeometryServer");
-    static inline const QString kServicesMap =
-        QStringLiteral("ArcGIS/rest/services/Services/MapServer");
 
     Q_INVOKABLE explicit ServicesView(QQuickItem *parent = nullptr) : View(parent) {}
 

@@ -5,9 +5,9 @@ import QtQuick.Controls.Basic
 // object (C++) decides when each shows.
 Item {
     id: root
-    required property QtObject app
-    property alias busy: busy
-    property alias splash: splash
+    // TalvoMobile, a C++ object of no QML type
+    required property var app
+    required property url splashSource
 
     Rectangle {
         id: busy
@@ -29,7 +29,13 @@ Item {
     SplashImage {
         id: splash
         objectName: "splash"
+        source: root.splashSource
         anchors.fill: parent
         visible: false
+    }
+
+    Component.onCompleted: {
+        root.app.busy = busy
+        root.app.splash = splash
     }
 }

@@ -6,6 +6,7 @@
 #include "DeedListModel.h"
 #include "DeedView.h"
 #include "PhotoViewPicture.h"
+#include "ServerAddresses.h"
 
 #include <QtTest>
 
@@ -75,7 +76,10 @@ void TestDeedRules::documentAddress()
     QFETCH(QUrl, countyWeb);
     QFETCH(QString, number);
     QFETCH(QString, expected);
-    QCOMPARE(DeedView::documentAddress(countyWeb, number).toString(QUrl::FullyEncoded), expected);
+    Settings settings;
+    settings.countyWeb = countyWeb;
+    QCOMPARE(ServerAddresses::deedDocument(settings, number).toString(QUrl::FullyEncoded),
+             expected);
 }
 
 void TestDeedRules::cityAddressLines_data()

@@ -6,9 +6,9 @@
 #include "GeometryService.h"
 #include "Graphic.h"
 #include "IdentifyTask.h"
-#include "MapRequests.h"
 #include "Model.h"
 #include "QueryTask.h"
+#include "ServerAddresses.h"
 #include "ServicesView.h"
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
@@ -348,11 +348,10 @@ void TestServicesScreen::timeoutsFailTasks()
     m_county->setFault("/ArcGIS/rest/*", {CountyServer::Fault::NoAnswer});
     m_county->setFault("/arcgis/rest/*", {CountyServer::Fault::NoAnswer});
     QNetworkAccessManager network;
-    const QUrl base = m_county->baseUrl();
-    QueryTask query(MapRequests::appendPath(base, ServicesView::kParcelLayer), &network);
-    GeometryService geometry(MapRequests::appendPath(base, ServicesView::kGeometryService),
-                             &network);
-    IdentifyTask identify(MapRequests::appendPath(base, ServicesView::kServicesMap), &network);
+    const Settings settings = Settings::forBase(m_county->baseUrl());
+    QueryTask query(ServerAddresses::parcelLayer(settings), &network);
+    GeometryService geometry(ServerAddresses::geometryService(settings), &network);
+    IdentifyTask identify(ServerAddresses::servicesMap(settings), &network);
     query.setTransferTimeout(200);
     geometry.setTransferTimeout(200);
     identify.setTransferTimeout(200);
