@@ -1,6 +1,7 @@
 #include "Decoder.h"
 
 #include "ClassRegistry.h"
+#include "Markers.h"
 #include "RemoteClass.h"
 
 #include <QtEndian>
@@ -94,14 +95,14 @@ public:
         const qsizetype at = m_pos;
         countValue(at);
         const quint8 marker = u8();
-        switch (marker) {
-        case 0x00:
+        switch (Amf0Marker(marker)) {
+        case Amf0Marker::Number:
             return Value(f64());
-        case 0x01:
+        case Amf0Marker::Boolean:
             return Value(u8() != 0);
-        case 0x02:
+        case Amf0Marker::String:
             return Value(utf8(u16()));
-        case 0x03: {
+        case Amf0Marker::Object: {
             auto o = std::make_shared<Object>();
             o->dynamic = true;
             Depth depth(this, at);
@@ -110,11 +111,11 @@ public:
             m_amf0Refs[index].open = false;
             return Value(o);
         }
-        case 0x05:
+        case Amf0Marker::Null:
             return Value::null();
-        case 0x06:
+        case Amf0Marker::Undefined:
             return {};
-        case 0x07: {
+        case Amf0Marker::Reference: {
             const quint16 index = u16();
             if (index >= m_amf0Refs.size())
                 fail(QStringLiteral("AMF 0 reference %1 out of range (%2 objects read)")
@@ -124,7 +125,7 @@ public:
             const auto &entry = m_amf0Refs[index];
             return Value::fromNode(entry.type, entry.node, entry.open);
         }
-        case 0x08: {
+        case Amf0Marker::EcmaArray: {
             u32(); // the count is a hint only; the entries end with the end marker
             auto a = std::make_shared<Array>();
             Depth depth(this, at);
@@ -133,9 +134,9 @@ public:
             m_amf0Refs[index].open = false;
             return Value(a);
         }
-        case 0x09:
+        case Amf0Marker::ObjectEnd:
             fail(QStringLiteral("object end marker outside an object"), at);
-        case 0x0A: {
+        case Amf0Marker::StrictArray: {
             const quint32 count = u32();
             need(count, "strict array of %1 elements", at);
             auto a = std::make_shared<Array>();
@@ -147,16 +148,16 @@ public:
             m_amf0Refs[index].open = false;
             return Value(a);
         }
-        case 0x0B: {
+        case Amf0Marker::Date: {
             const double ms = f64();
             u16(); // time zone: unused, dates are UTC
             return Value::date(ms);
         }
-        case 0x0C:
+        case Amf0Marker::LongString:
             return Value(utf8(u32()));
-        case 0x0F:
+        case Amf0Marker::XmlDocument:
             return Value::xmlDocument(utf8(u32()));
-        case 0x10: {
+        case Amf0Marker::TypedObject: {
             auto o = std::make_shared<Object>();
             o->className = utf8(u16());
             Depth depth(this, at);
@@ -166,7 +167,7 @@ public:
             fillRecord(*o);
             return Value(o);
         }
-        case 0x11:
+        case Amf0Marker::AvmPlus:
             return readAmf3();
         default:
             break;
@@ -180,36 +181,36 @@ public:
         const qsizetype at = m_pos;
         countValue(at);
         const quint8 marker = u8();
-        switch (marker) {
-        case 0x00:
+        switch (Amf3Marker(marker)) {
+        case Amf3Marker::Undefined:
             return {};
-        case 0x01:
+        case Amf3Marker::Null:
             return Value::null();
-        case 0x02:
+        case Amf3Marker::False:
             return Value(false);
-        case 0x03:
+        case Amf3Marker::True:
             return Value(true);
-        case 0x04: {
+        case Amf3Marker::Integer: {
             quint32 u = u29();
             // Sign-extend from 29 bits.
             return Value(int(u & 0x10000000 ? qint32(u | 0xE0000000) : qint32(u)));
         }
-        case 0x05:
+        case Amf3Marker::Double:
             return Value(f64());
-        case 0x06:
+        case Amf3Marker::String:
             return Value(string3());
-        case 0x07:
-        case 0x08:
-        case 0x09:
-        case 0x0A:
-        case 0x0B:
-        case 0x0C:
-        case 0x0D:
-        case 0x0E:
-        case 0x0F:
-        case 0x10:
-        case 0x11:
-            return readComplex(marker, at);
+        case Amf3Marker::XmlDocument:
+        case Amf3Marker::Date:
+        case Amf3Marker::Array:
+        case Amf3Marker::Object:
+        case Amf3Marker::Xml:
+        case Amf3Marker::ByteArray:
+        case Amf3Marker::VectorInt:
+        case Amf3Marker::VectorUInt:
+        case Amf3Marker::VectorDouble:
+        case Amf3Marker::VectorObject:
+        case Amf3Marker::Dictionary:
+            return readComplex(Amf3Marker(marker), at);
         default:
             break;
         }
@@ -317,7 +318,7 @@ private:
     {
         const qsizetype at = m_pos;
         const quint32 u = u29();
-        if (!(u & 1)) {
+        if (!(u & InlineFlag)) {
             const quint32 index = u >> 1;
             if (index >= quint32(m_strings.size()))
                 fail(QStringLiteral("string reference %1 out of range (%2 strings read)")
@@ -336,25 +337,25 @@ private:
 
     // Every complex value starts with a U29 whose low bit tells an inline value from a reference
     // into the object table; the readers get the inline header.
-    Value readComplex(quint8 marker, qsizetype at)
+    Value readComplex(Amf3Marker marker, qsizetype at)
     {
         const quint32 u = u29();
-        if (!(u & 1))
+        if (!(u & InlineFlag))
             return objectReference(u >> 1, at);
         switch (marker) {
-        case 0x07:
+        case Amf3Marker::XmlDocument:
             return readXml(Type::XmlDocument, u);
-        case 0x0B:
+        case Amf3Marker::Xml:
             return readXml(Type::Xml, u);
-        case 0x08:
+        case Amf3Marker::Date:
             return readDate();
-        case 0x09:
+        case Amf3Marker::Array:
             return readArray(u, at);
-        case 0x0A:
+        case Amf3Marker::Object:
             return readObject(u, at);
-        case 0x0C:
+        case Amf3Marker::ByteArray:
             return readByteArray(u, at);
-        case 0x11:
+        case Amf3Marker::Dictionary:
             return readDictionary(u, at);
         default:
             return readVector(marker, u, at);
@@ -431,20 +432,20 @@ private:
         return Value(a);
     }
 
-    Value readVector(quint8 marker, quint32 u, qsizetype at)
+    Value readVector(Amf3Marker marker, quint32 u, qsizetype at)
     {
         const quint32 count = u >> 1;
         Depth depth(this, at);
         auto v = std::make_shared<Vector>();
-        v->kind = marker == 0x0D   ? Vector::Int
-                  : marker == 0x0E ? Vector::UInt
-                  : marker == 0x0F ? Vector::Double
-                                   : Vector::Object;
+        v->kind = marker == Amf3Marker::VectorInt      ? Vector::Int
+                  : marker == Amf3Marker::VectorUInt   ? Vector::UInt
+                  : marker == Amf3Marker::VectorDouble ? Vector::Double
+                                                       : Vector::Object;
         v->fixed = u8() != 0;
-        const Type type = marker == 0x0D   ? Type::VectorInt
-                          : marker == 0x0E ? Type::VectorUInt
-                          : marker == 0x0F ? Type::VectorDouble
-                                           : Type::VectorObject;
+        const Type type = marker == Amf3Marker::VectorInt      ? Type::VectorInt
+                          : marker == Amf3Marker::VectorUInt   ? Type::VectorUInt
+                          : marker == Amf3Marker::VectorDouble ? Type::VectorDouble
+                                                               : Type::VectorObject;
         const size_t index = addObject(type, v);
         if (v->kind == Vector::Object)
             v->typeName = string3();
@@ -491,7 +492,7 @@ private:
     Value readObject(quint32 u, qsizetype at)
     {
         std::shared_ptr<Traits> traits;
-        if ((u & 3) == 1) {
+        if (!(u & traitsFlag::InlineTraits)) {
             const quint32 index = u >> 2;
             if (index >= m_traits.size())
                 fail(QStringLiteral("traits reference %1 out of range (%2 traits read)")
@@ -501,9 +502,9 @@ private:
             traits = m_traits[index];
         } else {
             traits = std::make_shared<Traits>();
-            traits->externalizable = u & 4;
-            traits->dynamic = u & 8;
-            const quint32 count = u >> 4;
+            traits->externalizable = u & traitsFlag::Externalizable;
+            traits->dynamic = u & traitsFlag::Dynamic;
+            const quint32 count = u >> traitsFlag::CountShift;
             traits->className = string3();
             need(count, "traits of %1 members", at);
             traits->members.reserve(count);
@@ -625,7 +626,7 @@ private:
             QString name = utf8(u16());
             if (name.isEmpty()) {
                 const quint8 end = u8();
-                if (end != 0x09)
+                if (end != quint8(Amf0Marker::ObjectEnd))
                     fail(QStringLiteral("expected the object end marker"), at + 2);
                 return;
             }
