@@ -25,8 +25,9 @@ struct Traits
     bool dynamic = false;
     bool externalizable = false;
     QList<QString> members;
-    bool factoryLooked = false;
-    ClassRegistry::Factory factory;
+    bool factoryLooked = false; // the alias is looked up once per traits
+    ClassRegistry::NodeFactory factory;
+    QList<int> fieldSlots; // where each sealed member goes in the record, resolved with the first
 };
 
 // Names of the small message forms' fields, level by level and flag byte by flag byte.
@@ -491,7 +492,7 @@ private:
 
     Value readObject(quint32 u, qsizetype at)
     {
-        std::shared_ptr<Traits> traits;
+        Traits *traits = nullptr; // owned by the traits table, which outlives this object
         if (!(u & traitsFlag::InlineTraits)) {
             const quint32 index = u >> 2;
             if (index >= m_traits.size())
@@ -499,9 +500,10 @@ private:
                          .arg(index)
                          .arg(m_traits.size()),
                      at);
-            traits = m_traits[index];
+            traits = m_traits[index].get();
         } else {
-            traits = std::make_shared<Traits>();
+            auto inlined = std::make_shared<Traits>();
+            traits = inlined.get();
             traits->externalizable = u & traitsFlag::Externalizable;
             traits->dynamic = u & traitsFlag::Dynamic;
             const quint32 count = u >> traitsFlag::CountShift;
@@ -510,11 +512,14 @@ private:
             traits->members.reserve(count);
             for (quint32 i = 0; i < count; ++i)
                 traits->members.append(string3());
-            m_traits.push_back(traits);
+            m_traits.push_back(std::move(inlined));
         }
 
         Depth depth(this, at);
-        auto o = std::make_shared<Object>();
+        std::shared_ptr<Object> o = typedNode(*traits);
+        RemoteClass *record = o ? o->instancePointer() : nullptr;
+        if (!o)
+            o = std::make_shared<Object>();
         o->className = traits->className;
         o->dynamic = traits->dynamic;
         o->externalizable = traits->externalizable;
@@ -522,6 +527,8 @@ private:
         const size_t index = addObject(Type::Object, o);
         if (traits->externalizable) {
             readExternal(*o, at);
+        } else if (record) {
+            readIntoRecord(*traits, *record, at);
         } else {
             need(traits->members.size(), "object of %1 members", at);
             o->members.reserve(traits->members.size());
@@ -537,33 +544,66 @@ private:
             }
         }
         closeObject(index);
-        if (!traits->externalizable && !traits->className.isEmpty() && m_options.createRecords) {
-            if (!traits->factoryLooked) {
-                traits->factory = ClassRegistry::classByAlias(traits->className);
-                traits->factoryLooked = true;
-            }
-            fillRecord(*o, traits->factory);
-        }
-        return Value(o);
+        return Value(std::move(o));
     }
 
-    void fillRecord(Object &o, const ClassRegistry::Factory &factory)
+    // The node of a typed object whose alias is registered, holding its empty record.
+    std::shared_ptr<Object> typedNode(Traits &traits)
     {
-        if (!factory)
-            return;
-        o.instance = factory();
-        if (!o.instance)
-            return;
-        for (const auto &m : o.members)
-            o.instance->readMember(m.name, m.value);
-        for (const auto &m : o.dynamicMembers)
-            o.instance->readMember(m.name, m.value);
+        if (traits.externalizable || traits.className.isEmpty() || !m_options.createRecords)
+            return nullptr;
+        if (!traits.factoryLooked) {
+            traits.factory = ClassRegistry::nodeByAlias(traits.className);
+            traits.factoryLooked = true;
+        }
+        return traits.factory ? traits.factory() : nullptr;
     }
 
+    // The members go straight into the record's fields; the node keeps none of them.
+    void readIntoRecord(Traits &traits, RemoteClass &record, qsizetype at)
+    {
+        need(traits.members.size(), "object of %1 members", at);
+        if (traits.fieldSlots.size() != traits.members.size()) {
+            traits.fieldSlots.clear();
+            traits.fieldSlots.reserve(traits.members.size());
+            for (const QString &name : std::as_const(traits.members))
+                traits.fieldSlots.append(record.memberSlot(name));
+        }
+        for (qsizetype i = 0; i < traits.members.size(); ++i)
+            deliver(record, traits.fieldSlots[i], traits.members[i], readAmf3());
+        if (traits.dynamic) {
+            for (;;) {
+                const QString name = string3();
+                if (name.isEmpty())
+                    break;
+                deliver(record, record.memberSlot(name), name, readAmf3());
+            }
+        }
+    }
+
+    static void deliver(RemoteClass &record, int slot, const QString &name, Value &&value)
+    {
+        if (slot >= 0)
+            record.readSlot(slot, std::move(value));
+        else if (slot == RemoteClass::ByName)
+            record.readMember(name, value);
+    }
+
+    // AMF 0 typed objects are rare (replies carry AMF 3): their record is read from the members.
     void fillRecord(Object &o)
     {
-        if (m_options.createRecords && !o.className.isEmpty())
-            fillRecord(o, ClassRegistry::classByAlias(o.className));
+        if (!m_options.createRecords || o.className.isEmpty())
+            return;
+        const ClassRegistry::Factory factory = ClassRegistry::classByAlias(o.className);
+        if (!factory)
+            return;
+        o.setInstance(factory());
+        if (const std::shared_ptr<RemoteClass> record = o.instance()) {
+            for (const auto &m : o.members)
+                record->readMember(m.name, m.value);
+            for (const auto &m : o.dynamicMembers)
+                record->readMember(m.name, m.value);
+        }
     }
 
     void readExternal(Object &o, qsizetype at)
@@ -684,17 +724,18 @@ QString Decoder::decodeText(const char *data, qsizetype size)
     if (size == 0)
         return QStringLiteral("");
     const auto *p = reinterpret_cast<const uchar *>(data);
-    qsizetype i = 0;
-    while (i < size && p[i] < 0x80)
-        ++i;
-    if (i == size)
-        return QString::fromLatin1(data, size);
-
+    // One allocation: a text never has more UTF-16 units than bytes. ASCII, the common case,
+    // is widened in the same pass that looks for anything else.
     QString out(size, Qt::Uninitialized);
     QChar *d = out.data();
-    qsizetype k = 0;
-    for (qsizetype j = 0; j < i; ++j)
-        d[k++] = QChar(p[j]);
+    qsizetype i = 0;
+    while (i < size && p[i] < 0x80) {
+        d[i] = QChar(p[i]);
+        ++i;
+    }
+    if (i == size)
+        return out;
+    qsizetype k = i;
     auto cont = [&](qsizetype at) { return at < size && (p[at] & 0xC0) == 0x80; };
     while (i < size) {
         const uchar b = p[i];
