@@ -7,6 +7,47 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstddef>
+
+// Every allocation of the process is counted, Qt's containers included (they call malloc, not
+// operator new), so that one decode's count can be read off. glibc lets the program's own
+// malloc stand in for its own.
+extern "C" {
+void *__libc_malloc(std::size_t size);
+void *__libc_calloc(std::size_t count, std::size_t size);
+void *__libc_realloc(void *p, std::size_t size);
+
+namespace {
+std::atomic<long long> allocations{0};
+std::atomic<long long> allocatedBytes{0};
+// Plain loads and stores: no locked instruction in every allocation of the timed loops. The
+// decode runs on one thread; a count lost to another thread would only be missing.
+void count(std::size_t size)
+{
+    allocations.store(allocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    allocatedBytes.store(allocatedBytes.load(std::memory_order_relaxed) + (long long)size,
+                         std::memory_order_relaxed);
+}
+} // namespace
+
+void *malloc(std::size_t size)
+{
+    count(size);
+    return __libc_malloc(size);
+}
+void *calloc(std::size_t n, std::size_t size)
+{
+    count(n * size);
+    return __libc_calloc(n, size);
+}
+void *realloc(void *p, std::size_t size)
+{
+    count(size);
+    return __libc_realloc(p, size);
+}
+}
+
 namespace {
 
 constexpr int RecordCount = 10000;
@@ -42,29 +83,45 @@ QByteArray brokerReply(int count)
     return amf::Encoder::encodePacket(packet);
 }
 
+// Decodes the reply and counts what it holds; the value tree is freed on return.
+int decodeOnce(const QByteArray &reply, const amf::Decoder::Options &options, bool typed,
+               QString *error)
+{
+    const auto result = amf::Decoder::decodePacket(reply, options);
+    if (!result.ok()) {
+        *error = result.error;
+        return 0;
+    }
+    const QList<amf::Value> items = result.value.bodies[0].value["body"].list();
+    int found = 0;
+    for (const amf::Value &item : items) {
+        if (typed) {
+            const auto record = std::dynamic_pointer_cast<ReaAccount>(item.object()->instance());
+            found += record && record->reid();
+        } else {
+            found += item.object() != nullptr;
+        }
+    }
+    return found;
+}
+
 void decodeReply(benchmark::State &state, bool typed)
 {
     ReaAccount::_initRemoteClassAlias();
     const QByteArray reply = brokerReply(RecordCount);
     amf::Decoder::Options options;
     options.createRecords = typed;
-    for (auto _ : state) {
-        const auto result = amf::Decoder::decodePacket(reply, options);
-        if (!result.ok()) {
-            state.SkipWithError(qPrintable(result.error));
-            break;
-        }
-        const QList<amf::Value> items = result.value.bodies[0].value["body"].list();
-        int found = 0;
-        for (const amf::Value &item : items)
-            found += typed ? bool(std::dynamic_pointer_cast<ReaAccount>(item.object()->instance))
-                           : item.object() != nullptr;
-        if (found != RecordCount) {
-            state.SkipWithError("records missing");
-            break;
-        }
-        benchmark::DoNotOptimize(found);
+    QString error;
+    const qint64 allocationsBefore = allocations.load();
+    const qint64 bytesBefore = allocatedBytes.load();
+    if (decodeOnce(reply, options, typed, &error) != RecordCount) {
+        state.SkipWithError(error.isEmpty() ? "records missing" : qPrintable(error));
+        return;
     }
+    state.counters["allocs/record"] = double(allocations.load() - allocationsBefore) / RecordCount;
+    state.counters["alloc_MiB"] = double(allocatedBytes.load() - bytesBefore) / (1024.0 * 1024.0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeOnce(reply, options, typed, &error));
     state.SetBytesProcessed(int64_t(state.iterations()) * reply.size());
     state.counters["records/s"] =
         benchmark::Counter(double(state.iterations()) * RecordCount, benchmark::Counter::kIsRate);
@@ -85,7 +142,10 @@ void BM_DecodeAccountsUntyped(benchmark::State &state)
 void BM_EncodeAccounts(benchmark::State &state)
 {
     const QByteArray reply = brokerReply(RecordCount);
-    const auto decoded = amf::Decoder::decodePacket(reply);
+    // The value tree with its members: records decoded straight keep none.
+    amf::Decoder::Options untyped;
+    untyped.createRecords = false;
+    const auto decoded = amf::Decoder::decodePacket(reply, untyped);
     for (auto _ : state)
         benchmark::DoNotOptimize(amf::Encoder::encodePacket(decoded.value));
     state.SetBytesProcessed(int64_t(state.iterations()) * reply.size());

@@ -13,21 +13,29 @@ QReadWriteLock &registryLock()
 }
 } // namespace
 
-QHash<QString, ClassRegistry::Factory> &ClassRegistry::table()
+QHash<QString, ClassRegistry::Entry> &ClassRegistry::table()
 {
-    static QHash<QString, Factory> aliases;
+    static QHash<QString, Entry> aliases;
     return aliases;
 }
 
-bool ClassRegistry::registerClassAlias(const QString &alias, Factory factory)
+bool ClassRegistry::registerClassAlias(const QString &alias, Factory factory,
+                                       NodeFactory nodeFactory)
 {
     if (alias.isEmpty() || !factory)
         return false;
+    if (!nodeFactory) {
+        nodeFactory = [factory] {
+            auto node = std::make_shared<Object>();
+            node->setInstance(factory());
+            return node;
+        };
+    }
     QWriteLocker locker(&registryLock());
     auto &aliases = table();
     if (aliases.contains(alias))
         return false;
-    aliases.insert(alias, std::move(factory));
+    aliases.insert(alias, {std::move(factory), std::move(nodeFactory)});
     return true;
 }
 
@@ -36,7 +44,15 @@ ClassRegistry::Factory ClassRegistry::classByAlias(const QString &alias)
     QReadLocker locker(&registryLock());
     const auto &aliases = table();
     const auto it = aliases.constFind(alias);
-    return it == aliases.cend() ? Factory() : it.value();
+    return it == aliases.cend() ? Factory() : it->factory;
+}
+
+ClassRegistry::NodeFactory ClassRegistry::nodeByAlias(const QString &alias)
+{
+    QReadLocker locker(&registryLock());
+    const auto &aliases = table();
+    const auto it = aliases.constFind(alias);
+    return it == aliases.cend() ? NodeFactory() : it->node;
 }
 
 } // namespace amf

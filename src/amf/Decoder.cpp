@@ -1,6 +1,7 @@
 #include "Decoder.h"
 
 #include "ClassRegistry.h"
+#include "Markers.h"
 #include "RemoteClass.h"
 
 #include <QtEndian>
@@ -24,8 +25,9 @@ struct Traits
     bool dynamic = false;
     bool externalizable = false;
     QList<QString> members;
-    bool factoryLooked = false;
-    ClassRegistry::Factory factory;
+    bool factoryLooked = false; // the alias is looked up once per traits
+    ClassRegistry::NodeFactory factory;
+    QList<int> fieldSlots; // where each sealed member goes in the record, resolved with the first
 };
 
 // Names of the small message forms' fields, level by level and flag byte by flag byte.
@@ -94,14 +96,14 @@ public:
         const qsizetype at = m_pos;
         countValue(at);
         const quint8 marker = u8();
-        switch (marker) {
-        case 0x00:
+        switch (Amf0Marker(marker)) {
+        case Amf0Marker::Number:
             return Value(f64());
-        case 0x01:
+        case Amf0Marker::Boolean:
             return Value(u8() != 0);
-        case 0x02:
+        case Amf0Marker::String:
             return Value(utf8(u16()));
-        case 0x03: {
+        case Amf0Marker::Object: {
             auto o = std::make_shared<Object>();
             o->dynamic = true;
             Depth depth(this, at);
@@ -110,11 +112,11 @@ public:
             m_amf0Refs[index].open = false;
             return Value(o);
         }
-        case 0x05:
+        case Amf0Marker::Null:
             return Value::null();
-        case 0x06:
+        case Amf0Marker::Undefined:
             return {};
-        case 0x07: {
+        case Amf0Marker::Reference: {
             const quint16 index = u16();
             if (index >= m_amf0Refs.size())
                 fail(QStringLiteral("AMF 0 reference %1 out of range (%2 objects read)")
@@ -124,7 +126,7 @@ public:
             const auto &entry = m_amf0Refs[index];
             return Value::fromNode(entry.type, entry.node, entry.open);
         }
-        case 0x08: {
+        case Amf0Marker::EcmaArray: {
             u32(); // the count is a hint only; the entries end with the end marker
             auto a = std::make_shared<Array>();
             Depth depth(this, at);
@@ -133,9 +135,9 @@ public:
             m_amf0Refs[index].open = false;
             return Value(a);
         }
-        case 0x09:
+        case Amf0Marker::ObjectEnd:
             fail(QStringLiteral("object end marker outside an object"), at);
-        case 0x0A: {
+        case Amf0Marker::StrictArray: {
             const quint32 count = u32();
             need(count, "strict array of %1 elements", at);
             auto a = std::make_shared<Array>();
@@ -147,16 +149,16 @@ public:
             m_amf0Refs[index].open = false;
             return Value(a);
         }
-        case 0x0B: {
+        case Amf0Marker::Date: {
             const double ms = f64();
             u16(); // time zone: unused, dates are UTC
             return Value::date(ms);
         }
-        case 0x0C:
+        case Amf0Marker::LongString:
             return Value(utf8(u32()));
-        case 0x0F:
+        case Amf0Marker::XmlDocument:
             return Value::xmlDocument(utf8(u32()));
-        case 0x10: {
+        case Amf0Marker::TypedObject: {
             auto o = std::make_shared<Object>();
             o->className = utf8(u16());
             Depth depth(this, at);
@@ -166,7 +168,7 @@ public:
             fillRecord(*o);
             return Value(o);
         }
-        case 0x11:
+        case Amf0Marker::AvmPlus:
             return readAmf3();
         default:
             break;
@@ -180,36 +182,36 @@ public:
         const qsizetype at = m_pos;
         countValue(at);
         const quint8 marker = u8();
-        switch (marker) {
-        case 0x00:
+        switch (Amf3Marker(marker)) {
+        case Amf3Marker::Undefined:
             return {};
-        case 0x01:
+        case Amf3Marker::Null:
             return Value::null();
-        case 0x02:
+        case Amf3Marker::False:
             return Value(false);
-        case 0x03:
+        case Amf3Marker::True:
             return Value(true);
-        case 0x04: {
+        case Amf3Marker::Integer: {
             quint32 u = u29();
             // Sign-extend from 29 bits.
             return Value(int(u & 0x10000000 ? qint32(u | 0xE0000000) : qint32(u)));
         }
-        case 0x05:
+        case Amf3Marker::Double:
             return Value(f64());
-        case 0x06:
+        case Amf3Marker::String:
             return Value(string3());
-        case 0x07:
-        case 0x08:
-        case 0x09:
-        case 0x0A:
-        case 0x0B:
-        case 0x0C:
-        case 0x0D:
-        case 0x0E:
-        case 0x0F:
-        case 0x10:
-        case 0x11:
-            return readComplex(marker, at);
+        case Amf3Marker::XmlDocument:
+        case Amf3Marker::Date:
+        case Amf3Marker::Array:
+        case Amf3Marker::Object:
+        case Amf3Marker::Xml:
+        case Amf3Marker::ByteArray:
+        case Amf3Marker::VectorInt:
+        case Amf3Marker::VectorUInt:
+        case Amf3Marker::VectorDouble:
+        case Amf3Marker::VectorObject:
+        case Amf3Marker::Dictionary:
+            return readComplex(Amf3Marker(marker), at);
         default:
             break;
         }
@@ -317,7 +319,7 @@ private:
     {
         const qsizetype at = m_pos;
         const quint32 u = u29();
-        if (!(u & 1)) {
+        if (!(u & InlineFlag)) {
             const quint32 index = u >> 1;
             if (index >= quint32(m_strings.size()))
                 fail(QStringLiteral("string reference %1 out of range (%2 strings read)")
@@ -336,25 +338,25 @@ private:
 
     // Every complex value starts with a U29 whose low bit tells an inline value from a reference
     // into the object table; the readers get the inline header.
-    Value readComplex(quint8 marker, qsizetype at)
+    Value readComplex(Amf3Marker marker, qsizetype at)
     {
         const quint32 u = u29();
-        if (!(u & 1))
+        if (!(u & InlineFlag))
             return objectReference(u >> 1, at);
         switch (marker) {
-        case 0x07:
+        case Amf3Marker::XmlDocument:
             return readXml(Type::XmlDocument, u);
-        case 0x0B:
+        case Amf3Marker::Xml:
             return readXml(Type::Xml, u);
-        case 0x08:
+        case Amf3Marker::Date:
             return readDate();
-        case 0x09:
+        case Amf3Marker::Array:
             return readArray(u, at);
-        case 0x0A:
+        case Amf3Marker::Object:
             return readObject(u, at);
-        case 0x0C:
+        case Amf3Marker::ByteArray:
             return readByteArray(u, at);
-        case 0x11:
+        case Amf3Marker::Dictionary:
             return readDictionary(u, at);
         default:
             return readVector(marker, u, at);
@@ -431,20 +433,20 @@ private:
         return Value(a);
     }
 
-    Value readVector(quint8 marker, quint32 u, qsizetype at)
+    Value readVector(Amf3Marker marker, quint32 u, qsizetype at)
     {
         const quint32 count = u >> 1;
         Depth depth(this, at);
         auto v = std::make_shared<Vector>();
-        v->kind = marker == 0x0D   ? Vector::Int
-                  : marker == 0x0E ? Vector::UInt
-                  : marker == 0x0F ? Vector::Double
-                                   : Vector::Object;
+        v->kind = marker == Amf3Marker::VectorInt      ? Vector::Int
+                  : marker == Amf3Marker::VectorUInt   ? Vector::UInt
+                  : marker == Amf3Marker::VectorDouble ? Vector::Double
+                                                       : Vector::Object;
         v->fixed = u8() != 0;
-        const Type type = marker == 0x0D   ? Type::VectorInt
-                          : marker == 0x0E ? Type::VectorUInt
-                          : marker == 0x0F ? Type::VectorDouble
-                                           : Type::VectorObject;
+        const Type type = marker == Amf3Marker::VectorInt      ? Type::VectorInt
+                          : marker == Amf3Marker::VectorUInt   ? Type::VectorUInt
+                          : marker == Amf3Marker::VectorDouble ? Type::VectorDouble
+                                                               : Type::VectorObject;
         const size_t index = addObject(type, v);
         if (v->kind == Vector::Object)
             v->typeName = string3();
@@ -490,30 +492,34 @@ private:
 
     Value readObject(quint32 u, qsizetype at)
     {
-        std::shared_ptr<Traits> traits;
-        if ((u & 3) == 1) {
+        Traits *traits = nullptr; // owned by the traits table, which outlives this object
+        if (!(u & traitsFlag::InlineTraits)) {
             const quint32 index = u >> 2;
             if (index >= m_traits.size())
                 fail(QStringLiteral("traits reference %1 out of range (%2 traits read)")
                          .arg(index)
                          .arg(m_traits.size()),
                      at);
-            traits = m_traits[index];
+            traits = m_traits[index].get();
         } else {
-            traits = std::make_shared<Traits>();
-            traits->externalizable = u & 4;
-            traits->dynamic = u & 8;
-            const quint32 count = u >> 4;
+            auto inlined = std::make_shared<Traits>();
+            traits = inlined.get();
+            traits->externalizable = u & traitsFlag::Externalizable;
+            traits->dynamic = u & traitsFlag::Dynamic;
+            const quint32 count = u >> traitsFlag::CountShift;
             traits->className = string3();
             need(count, "traits of %1 members", at);
             traits->members.reserve(count);
             for (quint32 i = 0; i < count; ++i)
                 traits->members.append(string3());
-            m_traits.push_back(traits);
+            m_traits.push_back(std::move(inlined));
         }
 
         Depth depth(this, at);
-        auto o = std::make_shared<Object>();
+        std::shared_ptr<Object> o = typedNode(*traits);
+        RemoteClass *record = o ? o->instancePointer() : nullptr;
+        if (!o)
+            o = std::make_shared<Object>();
         o->className = traits->className;
         o->dynamic = traits->dynamic;
         o->externalizable = traits->externalizable;
@@ -521,6 +527,8 @@ private:
         const size_t index = addObject(Type::Object, o);
         if (traits->externalizable) {
             readExternal(*o, at);
+        } else if (record) {
+            readIntoRecord(*traits, *record, at);
         } else {
             need(traits->members.size(), "object of %1 members", at);
             o->members.reserve(traits->members.size());
@@ -536,33 +544,66 @@ private:
             }
         }
         closeObject(index);
-        if (!traits->externalizable && !traits->className.isEmpty() && m_options.createRecords) {
-            if (!traits->factoryLooked) {
-                traits->factory = ClassRegistry::classByAlias(traits->className);
-                traits->factoryLooked = true;
-            }
-            fillRecord(*o, traits->factory);
-        }
-        return Value(o);
+        return Value(std::move(o));
     }
 
-    void fillRecord(Object &o, const ClassRegistry::Factory &factory)
+    // The node of a typed object whose alias is registered, holding its empty record.
+    std::shared_ptr<Object> typedNode(Traits &traits)
     {
-        if (!factory)
-            return;
-        o.instance = factory();
-        if (!o.instance)
-            return;
-        for (const auto &m : o.members)
-            o.instance->readMember(m.name, m.value);
-        for (const auto &m : o.dynamicMembers)
-            o.instance->readMember(m.name, m.value);
+        if (traits.externalizable || traits.className.isEmpty() || !m_options.createRecords)
+            return nullptr;
+        if (!traits.factoryLooked) {
+            traits.factory = ClassRegistry::nodeByAlias(traits.className);
+            traits.factoryLooked = true;
+        }
+        return traits.factory ? traits.factory() : nullptr;
     }
 
+    // The members go straight into the record's fields; the node keeps none of them.
+    void readIntoRecord(Traits &traits, RemoteClass &record, qsizetype at)
+    {
+        need(traits.members.size(), "object of %1 members", at);
+        if (traits.fieldSlots.size() != traits.members.size()) {
+            traits.fieldSlots.clear();
+            traits.fieldSlots.reserve(traits.members.size());
+            for (const QString &name : std::as_const(traits.members))
+                traits.fieldSlots.append(record.memberSlot(name));
+        }
+        for (qsizetype i = 0; i < traits.members.size(); ++i)
+            deliver(record, traits.fieldSlots[i], traits.members[i], readAmf3());
+        if (traits.dynamic) {
+            for (;;) {
+                const QString name = string3();
+                if (name.isEmpty())
+                    break;
+                deliver(record, record.memberSlot(name), name, readAmf3());
+            }
+        }
+    }
+
+    static void deliver(RemoteClass &record, int slot, const QString &name, Value &&value)
+    {
+        if (slot >= 0)
+            record.readSlot(slot, std::move(value));
+        else if (slot == RemoteClass::ByName)
+            record.readMember(name, value);
+    }
+
+    // AMF 0 typed objects are rare (replies carry AMF 3): their record is read from the members.
     void fillRecord(Object &o)
     {
-        if (m_options.createRecords && !o.className.isEmpty())
-            fillRecord(o, ClassRegistry::classByAlias(o.className));
+        if (!m_options.createRecords || o.className.isEmpty())
+            return;
+        const ClassRegistry::Factory factory = ClassRegistry::classByAlias(o.className);
+        if (!factory)
+            return;
+        o.setInstance(factory());
+        if (const std::shared_ptr<RemoteClass> record = o.instance()) {
+            for (const auto &m : o.members)
+                record->readMember(m.name, m.value);
+            for (const auto &m : o.dynamicMembers)
+                record->readMember(m.name, m.value);
+        }
     }
 
     void readExternal(Object &o, qsizetype at)
@@ -625,7 +666,7 @@ private:
             QString name = utf8(u16());
             if (name.isEmpty()) {
                 const quint8 end = u8();
-                if (end != 0x09)
+                if (end != quint8(Amf0Marker::ObjectEnd))
                     fail(QStringLiteral("expected the object end marker"), at + 2);
                 return;
             }
@@ -683,17 +724,18 @@ QString Decoder::decodeText(const char *data, qsizetype size)
     if (size == 0)
         return QStringLiteral("");
     const auto *p = reinterpret_cast<const uchar *>(data);
-    qsizetype i = 0;
-    while (i < size && p[i] < 0x80)
-        ++i;
-    if (i == size)
-        return QString::fromLatin1(data, size);
-
+    // One allocation: a text never has more UTF-16 units than bytes. ASCII, the common case,
+    // is widened in the same pass that looks for anything else.
     QString out(size, Qt::Uninitialized);
     QChar *d = out.data();
-    qsizetype k = 0;
-    for (qsizetype j = 0; j < i; ++j)
-        d[k++] = QChar(p[j]);
+    qsizetype i = 0;
+    while (i < size && p[i] < 0x80) {
+        d[i] = QChar(p[i]);
+        ++i;
+    }
+    if (i == size)
+        return out;
+    qsizetype k = i;
     auto cont = [&](qsizetype at) { return at < size && (p[at] & 0xC0) == 0x80; };
     while (i < size) {
         const uchar b = p[i];

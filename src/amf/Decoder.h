@@ -20,10 +20,12 @@ template <class T> struct Result
 // Decoder of AMF 0 and AMF 3 input from an untrusted peer. Every length, count and reference
 // is checked against what remains and what was read, and nesting and the number of values
 // are bounded: malformed input gives an error, never a crash or an allocation beyond the
-// input's size. Typed objects whose class alias is registered in ClassRegistry also get their
-// record (Object::instance). Known externalizables: flex.messaging.io.ArrayCollection (content
-// as member "source"), flex.messaging.io.ObjectProxy ("object") and the small message forms
-// DSK, DSA, DSC (members named as those of the full messages).
+// input's size. An AMF 3 typed object whose class alias is registered in ClassRegistry is
+// decoded straight into its record (Object::instance), its node keeping no members; AMF 0
+// typed objects keep their members beside the record. Known externalizables:
+// flex.messaging.io.ArrayCollection (content as member "source"), flex.messaging.io.ObjectProxy
+// ("object") and the small message forms DSK, DSA, DSC (members named as those of the full
+// messages).
 class Decoder
 {
 public:

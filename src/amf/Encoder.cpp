@@ -1,5 +1,7 @@
 #include "Encoder.h"
 
+#include "Markers.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -144,7 +146,7 @@ QByteArray Encoder::encodeText(const QString &text)
 void Encoder::string3(const QString &s)
 {
     if (s.isEmpty()) {
-        u8(0x01);
+        u8(EmptyString3);
         return;
     }
     const auto it = m_strings.constFind(s);
@@ -154,7 +156,7 @@ void Encoder::string3(const QString &s)
     }
     const int index = int(m_strings.size());
     m_strings.insert(s, index);
-    u29((quint32(textLength(s)) << 1) | 1);
+    u29((quint32(textLength(s)) << 1) | InlineFlag);
     appendText(m_out, s);
 }
 
@@ -180,31 +182,31 @@ void Encoder::writeAmf3(const Value &value)
 {
     switch (value.type()) {
     case Type::Undefined:
-        u8(0x00);
+        marker(Amf3Marker::Undefined);
         return;
     case Type::Null:
-        u8(0x01);
+        marker(Amf3Marker::Null);
         return;
     case Type::Boolean:
-        u8(value.toBool() ? 0x03 : 0x02);
+        marker(value.toBool() ? Amf3Marker::True : Amf3Marker::False);
         return;
     case Type::Integer: {
         const qint32 i = value.toInt();
         if (i >= IntegerMin && i <= IntegerMax) {
-            u8(0x04);
+            marker(Amf3Marker::Integer);
             u29(quint32(i));
         } else {
-            u8(0x05);
+            marker(Amf3Marker::Double);
             f64(i);
         }
         return;
     }
     case Type::Double:
-        u8(0x05);
+        marker(Amf3Marker::Double);
         f64(value.toDouble());
         return;
     case Type::String:
-        u8(0x06);
+        marker(Amf3Marker::String);
         string3(value.toString());
         return;
     default:
@@ -213,55 +215,55 @@ void Encoder::writeAmf3(const Value &value)
 
     const std::shared_ptr<Complex> node = value.node();
     if (!node) { // a back-reference whose owner is gone
-        u8(0x01);
+        marker(Amf3Marker::Null);
         return;
     }
     switch (value.type()) {
     case Type::XmlDocument:
     case Type::Xml: {
-        u8(value.type() == Type::Xml ? 0x0B : 0x07);
+        marker(value.type() == Type::Xml ? Amf3Marker::Xml : Amf3Marker::XmlDocument);
         if (writeReference(node.get()))
             return;
         const QByteArray bytes = encodeText(value.toString());
-        u29((quint32(bytes.size()) << 1) | 1);
+        u29((quint32(bytes.size()) << 1) | InlineFlag);
         m_out.append(bytes);
         return;
     }
     case Type::Date:
-        u8(0x08);
+        marker(Amf3Marker::Date);
         if (writeReference(node.get()))
             return;
-        u29(1);
+        u29(InlineFlag);
         f64(value.dateMs());
         return;
     case Type::ByteArray: {
-        u8(0x0C);
+        marker(Amf3Marker::ByteArray);
         if (writeReference(node.get()))
             return;
         const QByteArray bytes = value.toByteArray();
-        u29((quint32(bytes.size()) << 1) | 1);
+        u29((quint32(bytes.size()) << 1) | InlineFlag);
         m_out.append(bytes);
         return;
     }
     case Type::Array: {
-        u8(0x09);
+        marker(Amf3Marker::Array);
         if (writeReference(node.get()))
             return;
         const Array &a = *static_cast<const Array *>(node.get());
-        u29((quint32(a.dense.size()) << 1) | 1);
+        u29((quint32(a.dense.size()) << 1) | InlineFlag);
         for (const auto &m : a.associative) {
             if (m.name.isEmpty())
                 continue; // the empty name ends the list
             string3(m.name);
             writeAmf3(m.value);
         }
-        u8(0x01);
+        u8(EmptyString3);
         for (const auto &v : a.dense)
             writeAmf3(v);
         return;
     }
     case Type::Object:
-        u8(0x0A);
+        marker(Amf3Marker::Object);
         if (writeReference(node.get()))
             return;
         writeObject(*static_cast<const Object *>(node.get()));
@@ -271,13 +273,13 @@ void Encoder::writeAmf3(const Value &value)
     case Type::VectorDouble:
     case Type::VectorObject: {
         const Vector &v = *static_cast<const Vector *>(node.get());
-        u8(value.type() == Type::VectorInt      ? 0x0D
-           : value.type() == Type::VectorUInt   ? 0x0E
-           : value.type() == Type::VectorDouble ? 0x0F
-                                                : 0x10);
+        marker(value.type() == Type::VectorInt      ? Amf3Marker::VectorInt
+               : value.type() == Type::VectorUInt   ? Amf3Marker::VectorUInt
+               : value.type() == Type::VectorDouble ? Amf3Marker::VectorDouble
+                                                    : Amf3Marker::VectorObject);
         if (writeReference(node.get()))
             return;
-        u29((quint32(v.items.size()) << 1) | 1);
+        u29((quint32(v.items.size()) << 1) | InlineFlag);
         u8(v.fixed ? 1 : 0);
         if (value.type() == Type::VectorObject)
             string3(v.typeName);
@@ -300,11 +302,11 @@ void Encoder::writeAmf3(const Value &value)
         return;
     }
     case Type::Dictionary: {
-        u8(0x11);
+        marker(Amf3Marker::Dictionary);
         if (writeReference(node.get()))
             return;
         const Dictionary &d = *static_cast<const Dictionary *>(node.get());
-        u29((quint32(d.entries.size()) << 1) | 1);
+        u29((quint32(d.entries.size()) << 1) | InlineFlag);
         u8(d.weakKeys ? 1 : 0);
         for (const auto &[key, v] : d.entries) {
             writeAmf3(key);
@@ -313,7 +315,7 @@ void Encoder::writeAmf3(const Value &value)
         return;
     }
     default:
-        u8(0x01);
+        marker(Amf3Marker::Null);
         return;
     }
 }
@@ -330,7 +332,7 @@ void Encoder::writeObject(const Object &o)
         }
     }
     if (known >= 0) {
-        u29((quint32(known) << 2) | 1);
+        u29((quint32(known) << 2) | InlineFlag);
     } else {
         Traits t{o.dynamic, o.externalizable, {}, m_traitsCount++};
         if (!o.externalizable) {
@@ -340,7 +342,9 @@ void Encoder::writeObject(const Object &o)
         }
         sameClass.append(std::move(t));
         const quint32 count = o.externalizable ? 0 : quint32(o.members.size());
-        u29((count << 4) | (o.dynamic ? 8 : 0) | (o.externalizable ? 4 : 0) | 3);
+        u29((count << traitsFlag::CountShift) | (o.dynamic ? traitsFlag::Dynamic : 0) |
+            (o.externalizable ? traitsFlag::Externalizable : 0) | traitsFlag::InlineTraits |
+            InlineFlag);
         string3(o.className);
         if (!o.externalizable) {
             for (const auto &m : o.members)
@@ -360,7 +364,7 @@ void Encoder::writeObject(const Object &o)
             string3(m.name);
             writeAmf3(m.value);
         }
-        u8(0x01);
+        u8(EmptyString3);
     }
 }
 
@@ -419,7 +423,7 @@ bool Encoder::writeReference0(const Complex *node)
     const auto it = m_objects0.constFind(node);
     if (it != m_objects0.cend()) {
         if (it.value() <= 0xFFFF) {
-            u8(0x07);
+            marker(Amf0Marker::Reference);
             u16(quint16(it.value()));
             return true;
         }
@@ -438,15 +442,15 @@ void Encoder::writeProperties0(const QList<Member> &members)
         writeAmf0(m.value);
     }
     u16(0);
-    u8(0x09);
+    marker(Amf0Marker::ObjectEnd);
 }
 
 void Encoder::writeObject0(const Object &o)
 {
     if (o.className.isEmpty()) {
-        u8(0x03);
+        marker(Amf0Marker::Object);
     } else {
-        u8(0x10);
+        marker(Amf0Marker::TypedObject);
         utf8WithLength16(o.className);
     }
     writeProperties0(o.members + o.dynamicMembers);
@@ -456,27 +460,27 @@ void Encoder::writeAmf0(const Value &value)
 {
     switch (value.type()) {
     case Type::Undefined:
-        u8(0x06);
+        marker(Amf0Marker::Undefined);
         return;
     case Type::Null:
-        u8(0x05);
+        marker(Amf0Marker::Null);
         return;
     case Type::Boolean:
-        u8(0x01);
+        marker(Amf0Marker::Boolean);
         u8(value.toBool() ? 1 : 0);
         return;
     case Type::Integer:
     case Type::Double:
-        u8(0x00);
+        marker(Amf0Marker::Number);
         f64(value.toDouble());
         return;
     case Type::String: {
         const QByteArray bytes = encodeText(value.toString());
         if (bytes.size() <= 0xFFFF) {
-            u8(0x02);
+            marker(Amf0Marker::String);
             u16(quint16(bytes.size()));
         } else {
-            u8(0x0C);
+            marker(Amf0Marker::LongString);
             u32(quint32(bytes.size()));
         }
         m_out.append(bytes);
@@ -490,12 +494,12 @@ void Encoder::writeAmf0(const Value &value)
             if (writeReference0(a))
                 return;
             if (a->associative.isEmpty()) {
-                u8(0x0A);
+                marker(Amf0Marker::StrictArray);
                 u32(quint32(a->dense.size()));
                 for (const auto &v : a->dense)
                     writeAmf0(v);
             } else {
-                u8(0x08);
+                marker(Amf0Marker::EcmaArray);
                 u32(quint32(a->associative.size() + a->dense.size()));
                 QList<Member> all = a->associative;
                 for (qsizetype i = 0; i < a->dense.size(); ++i)
@@ -518,20 +522,20 @@ void Encoder::writeAmf0(const Value &value)
             return;
         }
         if (value.type() == Type::Date) {
-            u8(0x0B);
+            marker(Amf0Marker::Date);
             f64(value.dateMs());
             u16(0);
             return;
         }
         if (value.type() == Type::XmlDocument || value.type() == Type::Xml) {
             const QByteArray bytes = encodeText(value.toString());
-            u8(0x0F);
+            marker(Amf0Marker::XmlDocument);
             u32(quint32(bytes.size()));
             m_out.append(bytes);
             return;
         }
     }
-    u8(0x11);
+    marker(Amf0Marker::AvmPlus);
     writeAmf3(value);
 }
 

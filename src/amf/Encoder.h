@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Markers.h"
 #include "Packet.h"
 #include "Value.h"
 
@@ -41,6 +42,8 @@ public:
 
 private:
     void u8(quint8 v) { m_out.append(char(v)); }
+    void marker(Amf0Marker m) { u8(quint8(m)); }
+    void marker(Amf3Marker m) { u8(quint8(m)); }
     void u16(quint16 v);
     void u32(quint32 v);
     void f64(double v);

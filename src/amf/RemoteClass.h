@@ -11,8 +11,25 @@ class Value;
 class RemoteClass
 {
 public:
+    // memberSlot's answers that are no slot of the record.
+    static constexpr int NoSlot = -1; // the member is read and dropped
+    static constexpr int ByName = -2; // the member goes to readMember
+
     virtual ~RemoteClass() = default;
     virtual void readMember(const QString &name, const Value &value) = 0;
+
+    // The decoder asks once per traits where each sealed member goes, then hands each object's
+    // values to readSlot, so that names are not matched again for every object.
+    virtual int memberSlot(const QString &name) const
+    {
+        Q_UNUSED(name);
+        return ByName;
+    }
+    virtual void readSlot(int slot, Value &&value)
+    {
+        Q_UNUSED(slot);
+        Q_UNUSED(value);
+    }
 };
 
 } // namespace amf

@@ -193,20 +193,18 @@ Value fromVariantAt(const QVariant &v, int depth)
 
 } // namespace
 
-Value::Value(std::shared_ptr<Object> o) : m_type(Type::Object), m_data(std::shared_ptr<Complex>(o))
+Value::Value(std::shared_ptr<Object> o)
+    : m_type(o ? Type::Object : Type::Null), m_data(std::shared_ptr<Complex>(std::move(o)))
 {
-    if (!o) {
-        m_type = Type::Null;
+    if (m_type == Type::Null)
         m_data = std::monostate();
-    }
 }
 
-Value::Value(std::shared_ptr<Array> a) : m_type(Type::Array), m_data(std::shared_ptr<Complex>(a))
+Value::Value(std::shared_ptr<Array> a)
+    : m_type(a ? Type::Array : Type::Null), m_data(std::shared_ptr<Complex>(std::move(a)))
 {
-    if (!a) {
-        m_type = Type::Null;
+    if (m_type == Type::Null)
         m_data = std::monostate();
-    }
 }
 
 Value::Value(std::shared_ptr<Dictionary> d)
@@ -329,6 +327,13 @@ QString Value::toString() const
             return n->text;
     }
     return {};
+}
+
+QString Value::takeString()
+{
+    if (QString *s = std::get_if<QString>(&m_data))
+        return std::move(*s);
+    return toString();
 }
 
 QByteArray Value::toByteArray() const

@@ -56,6 +56,7 @@ public:
     Value(int i) : m_type(Type::Integer), m_data(qint32(i)) {}
     Value(double d) : m_type(Type::Double), m_data(d) {}
     Value(const QString &s) : m_type(Type::String), m_data(s) {}
+    Value(QString &&s) : m_type(Type::String), m_data(std::move(s)) {}
     Value(const char *s) : Value(QString::fromUtf8(s)) {}
     Value(std::shared_ptr<Object> o);
     Value(std::shared_ptr<Array> a);
@@ -85,6 +86,7 @@ public:
     qint32 toInt() const;     // Integer as is, Double cut toward zero; else 0
     double toDouble() const;  // Integer or Double; else 0
     QString toString() const; // String, XML texts; else empty
+    QString takeString();     // as toString(), moving the text of a String out
     QByteArray toByteArray() const;
     double dateMs() const; // NaN unless a Date
     QDateTime toDateTime() const;
@@ -135,8 +137,7 @@ struct Object : Complex
     bool dynamic = false;
     bool externalizable = false;
     QList<Member> members; // sealed members, in traits order (or an externalizable's content)
-    QList<Member> dynamicMembers;          // only when dynamic
-    std::shared_ptr<RemoteClass> instance; // the typed record made through the class-alias registry
+    QList<Member> dynamicMembers; // only when dynamic
 
     Object() = default;
     explicit Object(const QString &cls, QList<Member> sealed = {})
@@ -147,6 +148,31 @@ struct Object : Complex
     bool contains(const QString &name) const { return find(name) != nullptr; }
     // Sets a sealed member, replacing one of the same name.
     void set(const QString &name, const Value &value);
+
+    // The typed record made through the class-alias registry, or null. A record decoded
+    // straight from the wire sits in the same allocation as its node and has no members.
+    std::shared_ptr<RemoteClass> instance() const
+    {
+        return m_instance ? m_instance : m_inside.lock();
+    }
+    // The same without taking a share, for as long as the node is held.
+    RemoteClass *instancePointer() const { return m_pointer; }
+    void setInstance(std::shared_ptr<RemoteClass> record)
+    {
+        m_instance = std::move(record);
+        m_pointer = m_instance.get();
+    }
+    // A record that shares its node's allocation: held weakly, since it owns the node.
+    void setInstanceInside(const std::shared_ptr<RemoteClass> &record)
+    {
+        m_inside = record;
+        m_pointer = record.get();
+    }
+
+private:
+    std::shared_ptr<RemoteClass> m_instance;
+    std::weak_ptr<RemoteClass> m_inside;
+    RemoteClass *m_pointer = nullptr;
 };
 
 struct Array : Complex

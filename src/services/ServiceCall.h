@@ -111,14 +111,14 @@ private:
         QList<amf::Value> items;
         if (body.isNullish())
             return records;
-        if (const amf::Object *o = body.object(); o && o->instance)
+        if (const amf::Object *o = body.object(); o && o->instance())
             items = {body};
         else
             items = body.list();
         records.reserve(items.size());
         for (qsizetype i = 0; i < items.size(); ++i) {
             const amf::Object *o = items[i].object();
-            std::shared_ptr<T> record = o ? std::dynamic_pointer_cast<T>(o->instance) : nullptr;
+            std::shared_ptr<T> record = o ? std::dynamic_pointer_cast<T>(o->instance()) : nullptr;
             if (!record && o && o->className.isEmpty() && !o->externalizable) {
                 record = std::make_shared<T>();
                 for (const auto &m : o->members)

@@ -59,13 +59,18 @@ void PropertyRecord::notify(const char *name, const FieldValue &oldValue,
 
 void PropertyRecord::storeText(Text &field, const char *name, const Text &value)
 {
+    storeText(field, name, Text(value));
+}
+
+void PropertyRecord::storeText(Text &field, const char *name, Text &&value)
+{
     if (field == value)
         return;
     if (m_observers.isEmpty()) {
-        field = value;
+        field = std::move(value);
         return;
     }
-    const Text old = std::exchange(field, value);
+    const Text old = std::exchange(field, std::move(value));
     notify(name, fromText(old), fromText(field));
 }
 
@@ -117,6 +122,14 @@ Text PropertyRecord::textFrom(const amf::Value &v)
     default:
         return std::nullopt;
     }
+}
+
+Text PropertyRecord::textFrom(amf::Value &&v)
+{
+    if (v.type() != amf::Type::String)
+        return textFrom(std::as_const(v));
+    QString s = v.takeString();
+    return s.isNull() ? QString(QLatin1String("")) : std::move(s);
 }
 
 Date PropertyRecord::dateFrom(const amf::Value &v)

@@ -58,12 +58,14 @@ protected:
     PropertyRecord &operator=(const PropertyRecord &) = delete;
 
     void storeText(Text &field, const char *name, const Text &value);
+    void storeText(Text &field, const char *name, Text &&value);
     void storeDate(Date &field, const char *name, const Date &value);
     void storeWhole(qint32 &field, const char *name, qint32 value);
     void storeReal(double &field, const char *name, double value, double epsilon);
 
     // Conversions of incoming AMF members into field values.
     static Text textFrom(const amf::Value &v);
+    static Text textFrom(amf::Value &&v); // a String's text moved into the field
     static Date dateFrom(const amf::Value &v);
     static qint32 wholeFrom(const amf::Value &v);
     static double realFrom(const amf::Value &v);

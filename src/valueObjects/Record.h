@@ -33,7 +33,8 @@ public:
     {
         const QString alias = QString::fromLatin1(R::Alias);
         if (!amf::ClassRegistry::classByAlias(alias))
-            amf::ClassRegistry::registerClassAlias(alias, [] { return std::make_shared<R>(); });
+            amf::ClassRegistry::registerClassAlias(
+                alias, [] { return std::make_shared<R>(); }, &amf::makeRecordNode<R>);
     }
 
     QStringList fieldNames() const override
@@ -72,13 +73,23 @@ public:
     // Decoding: each member goes through the write rule of its field; others are skipped.
     void readMember(const QString &name, const amf::Value &v) override
     {
-        const FieldEntry<R> *f = find(name);
-        if (!f)
+        const int slot = memberSlot(name);
+        if (slot >= 0)
+            readSlot(slot, amf::Value(v));
+    }
+
+    int memberSlot(const QString &name) const override { return slotOf(name); }
+
+    void readSlot(int slot, amf::Value &&v) override
+    {
+        const auto &fields = R::fields();
+        if (slot < 0 || size_t(slot) >= fields.size())
             return;
+        const FieldEntry<R> *f = &fields[size_t(slot)];
         R &self = static_cast<R &>(*this);
         switch (f->type) {
         case FieldType::Text:
-            storeText(self.*(f->text), f->name, textFrom(v));
+            storeText(self.*(f->text), f->name, textFrom(std::move(v)));
             break;
         case FieldType::Date:
             storeDate(self.*(f->date), f->name, dateFrom(v));
@@ -102,12 +113,18 @@ protected:
     }
 
 private:
+    static int slotOf(const QString &name)
+    {
+        const auto &fields = R::fields();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (name == QLatin1String(fields[i].name))
+                return int(i);
+        }
+        return NoSlot;
+    }
     static const FieldEntry<R> *find(const QString &name)
     {
-        for (const auto &f : R::fields()) {
-            if (name == QLatin1String(f.name))
-                return &f;
-        }
-        return nullptr;
+        const int slot = slotOf(name);
+        return slot >= 0 ? &R::fields()[size_t(slot)] : nullptr;
     }
 };

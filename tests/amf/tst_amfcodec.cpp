@@ -262,8 +262,8 @@ void TestAmfCodec::typedObjectsBecomeRecords()
 
     const Value v =
         decode3(wire(R"(09 05 01 0a 23 0f "test.Pt" 03 "y" 03 "x" 04 01 04 09 0a 01 04 03 04 04)"));
-    auto first = std::dynamic_pointer_cast<TestPoint>(v.at(0).object()->instance);
-    auto second = std::dynamic_pointer_cast<TestPoint>(v.at(1).object()->instance);
+    auto first = std::dynamic_pointer_cast<TestPoint>(v.at(0).object()->instance());
+    auto second = std::dynamic_pointer_cast<TestPoint>(v.at(1).object()->instance());
     QVERIFY(first && second);
     QCOMPARE(first->x, 9);
     QCOMPARE(first->seen, QStringList({"y", "x"}));
@@ -273,7 +273,7 @@ void TestAmfCodec::typedObjectsBecomeRecords()
     plain.createRecords = false;
     const auto r = Decoder::decodeAmf3(wire(R"(0a 13 0f "test.Pt" 03 "x" 04 01)"), plain);
     QVERIFY(r.ok());
-    QVERIFY(!r.value.object()->instance);
+    QVERIFY(!r.value.object()->instance());
 }
 
 void TestAmfCodec::amf0Values()

@@ -361,7 +361,7 @@ private slots:
         channel->setTypedReplies(false);
         QVERIFY(out.ok);
         const auto details =
-            std::dynamic_pointer_cast<ReaDetails>(out.body.list().value(0).object()->instance);
+            std::dynamic_pointer_cast<ReaDetails>(out.body.list().value(0).object()->instance());
         QVERIFY(details);
         QCOMPARE(details->reid(), std::optional<QString>(a->reid));
         QCOMPARE(details->owner(), std::optional<QString>(a->owner));

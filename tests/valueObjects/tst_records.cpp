@@ -1,3 +1,4 @@
+#include "AmfTestUtil.h"
 #include "BrisvelAddress.h"
 #include "ClassRegistry.h"
 #include "Decoder.h"
@@ -47,7 +48,7 @@ template <class R> std::shared_ptr<R> decodeRecord(const QList<amf::Member> &mem
     const auto r = amf::Decoder::decodeAmf3(amf::Encoder::encodeAmf3(Value(o)));
     if (!r.ok())
         return nullptr;
-    return std::dynamic_pointer_cast<R>(r.value.object()->instance);
+    return std::dynamic_pointer_cast<R>(r.value.object()->instance());
 }
 
 QList<std::shared_ptr<amf::RemoteClass>> fixtureRecords(const char *file)
@@ -58,7 +59,7 @@ QList<std::shared_ptr<amf::RemoteClass>> fixtureRecords(const char *file)
     const auto r = amf::Decoder::decodePacket(f.readAll());
     QList<std::shared_ptr<amf::RemoteClass>> out;
     for (const Value &v : r.value.bodies.value(0).value["body"].list())
-        out.append(v.object() ? v.object()->instance : nullptr);
+        out.append(v.object() ? v.object()->instance() : nullptr);
     return out;
 }
 
@@ -101,6 +102,11 @@ private slots:
     void decodingByMemberName_data();
     void decodingByMemberName();
     void brokerReplies();
+    void brokerRepliesStraightAsByName_data();
+    void brokerRepliesStraightAsByName();
+    void typedObjectsStraightFromTheWire_data();
+    void typedObjectsStraightFromTheWire();
+    void recordOutlivesTheValueTree();
 };
 
 // Runs first: nothing in this process has touched TarvAddress yet.
@@ -404,6 +410,131 @@ void TestRecords::brokerReplies()
     QVERIFY(p0->dateCreated());
     QVERIFY(!p1->dateCreated());
     QCOMPARE(p1->imageName(), Text("0012345B.jpg"));
+}
+
+void TestRecords::brokerRepliesStraightAsByName_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *file :
+         {"search-3.bin", "search-full-ack.bin", "details.bin", "deeds.bin", "photos.bin"})
+        QTest::newRow(file) << QString::fromLatin1(file);
+}
+
+void TestRecords::brokerRepliesStraightAsByName()
+{
+    // Each record decoded straight from the reply holds what the same object, decoded into
+    // a value tree and read member by member, gives.
+    QFETCH(QString, file);
+    ReaAccount::_initRemoteClassAlias();
+    ReaDetails::_initRemoteClassAlias();
+    Deed::_initRemoteClassAlias();
+    Photo::_initRemoteClassAlias();
+    const QByteArray bytes = amftest::readFile(QStringLiteral(TALVO_TEST_DATA "/broker/") + file);
+    amf::Decoder::Options untypedOptions;
+    untypedOptions.createRecords = false;
+    const auto typed = amf::Decoder::decodePacket(bytes);
+    const auto untyped = amf::Decoder::decodePacket(bytes, untypedOptions);
+    QVERIFY2(typed.ok() && untyped.ok(), qPrintable(typed.error + untyped.error));
+    const QList<Value> straight = typed.value.bodies.value(0).value["body"].list();
+    const QList<Value> tree = untyped.value.bodies.value(0).value["body"].list();
+    QCOMPARE(straight.size(), tree.size());
+    QVERIFY(!straight.isEmpty());
+    for (qsizetype i = 0; i < straight.size(); ++i) {
+        const auto record =
+            std::dynamic_pointer_cast<PropertyRecord>(straight[i].object()->instance());
+        QVERIFY(record);
+        QVERIFY(straight[i].object()->members.isEmpty()); // no tree kept beside the record
+        const amf::Object *o = tree[i].object();
+        const auto byName = std::dynamic_pointer_cast<PropertyRecord>(
+            amf::ClassRegistry::classByAlias(o->className)());
+        QVERIFY(byName);
+        for (const auto &m : o->members)
+            byName->readMember(m.name, m.value);
+        for (const QString &field : record->fieldNames())
+            QVERIFY2(record->variant(field) == byName->variant(field) &&
+                         record->variant(field).isValid() == byName->variant(field).isValid(),
+                     qPrintable(QStringLiteral("%1 of record %2").arg(field).arg(i)));
+    }
+}
+
+namespace {
+// The alias of ReaAccount as an inline AMF 3 string.
+#define ACCOUNT_ALIAS R"(3f "com.brisvel.property.ReaAccount")"
+
+// "owner/reid" of each account, "-" for none; "?" for an element that is no account.
+QStringList ownersAndReids(const Value &list)
+{
+    QStringList out;
+    for (const Value &item : list.list()) {
+        const auto a = item.object()
+                           ? std::dynamic_pointer_cast<ReaAccount>(item.object()->instance())
+                           : nullptr;
+        out << (a ? a->owner().value_or("-") + "/" + a->reid().value_or("-") : QString("?"));
+    }
+    return out;
+}
+} // namespace
+
+void TestRecords::typedObjectsStraightFromTheWire_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("sameRecord"); // the first two elements are one record
+    QTest::newRow("one class, two member orders")
+        << amftest::wire(R"(09 05 01 0a 23 )" ACCOUNT_ALIAS R"( 0b "owner" 09 "reid"
+               06 03 "A" 06 05 "r1"
+               0a 23 00 04 02 06 05 "r2" 06 03 "B")")
+        << QStringList{"A/r1", "B/r2"} << false;
+    QTest::newRow("traits reference")
+        << amftest::wire(R"(09 05 01 0a 23 )" ACCOUNT_ALIAS R"( 0b "owner" 09 "reid"
+               06 03 "A" 06 05 "r1" 0a 01 06 03 "B" 06 05 "r2")")
+        << QStringList{"A/r1", "B/r2"} << false;
+    QTest::newRow("dynamic member")
+        << amftest::wire(R"(09 03 01 0a 1b )" ACCOUNT_ALIAS R"( 0b "owner" 06 03 "A"
+               09 "reid" 06 05 "r1" 01)")
+        << QStringList{"A/r1"} << false;
+    QTest::newRow("unknown member with a nested value")
+        << amftest::wire(R"(09 05 01 0a 33 )" ACCOUNT_ALIAS R"( 0b "owner" 0b "extra" 09 "reid"
+               06 03 "A" 09 05 01 04 01 04 02 06 05 "r1" 04 07)")
+        << QStringList{"A/r1", "?"} << false;
+    QTest::newRow("object reference")
+        << amftest::wire(R"(09 05 01 0a 23 )" ACCOUNT_ALIAS R"( 0b "owner" 09 "reid"
+               06 03 "A" 06 05 "r1" 0a 02)")
+        << QStringList{"A/r1", "A/r1"} << true;
+    QTest::newRow("member refers to its own object")
+        << amftest::wire(R"(09 03 01 0a 13 )" ACCOUNT_ALIAS R"( 0b "owner" 0a 02)")
+        << QStringList{"-/-"} << false;
+}
+
+void TestRecords::typedObjectsStraightFromTheWire()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, sameRecord);
+    ReaAccount::_initRemoteClassAlias();
+    const auto r = amf::Decoder::decodeAmf3(bytes);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(ownersAndReids(r.value), expected);
+    const amf::Object *second = r.value.at(1).object();
+    QCOMPARE(second && r.value.at(0).object()->instance() == second->instance(), sameRecord);
+}
+
+void TestRecords::recordOutlivesTheValueTree()
+{
+    // The record shares its node's allocation: it keeps the node alive on its own, and the
+    // two are freed together once neither is held.
+    ReaAccount::_initRemoteClassAlias();
+    auto r = amf::Decoder::decodeAmf3(amftest::wire(
+        R"(09 03 01 0a 23 )" ACCOUNT_ALIAS R"( 0b "owner" 09 "reid" 06 03 "A" 06 05 "r1")"));
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    std::weak_ptr<amf::Complex> node = r.value.at(0).node();
+    auto account = std::dynamic_pointer_cast<ReaAccount>(r.value.at(0).object()->instance());
+    QVERIFY(account);
+    r = {};
+    QVERIFY(!node.expired());
+    QCOMPARE(account->owner(), Text("A"));
+    account.reset();
+    QVERIFY(node.expired());
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
