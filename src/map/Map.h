@@ -56,6 +56,8 @@ public:
     void centerAt(const MapPoint &point);
     // Map units per item pixel.
     double resolution() const { return m_resolution; }
+    // Device pixels per item pixel: the window's ratio times the scale of the items above.
+    qreal pixelRatio() const;
 
     MapPoint toMapPoint(const QPointF &itemPoint) const;
     QPointF toItemPoint(const MapPoint &point) const;
@@ -90,6 +92,7 @@ private:
         QImage image;
         Extent extent;     // what it was made for
         quint64 token = 0; // the view it was made for; 0 once the content changed
+        qreal ratio = 1;   // the pixel ratio it was made for
     };
     struct ExportRequest
     {
@@ -126,6 +129,7 @@ private:
     QImage m_graphicsImage; // the graphics layers, painted
     QPoint m_graphicsTopLeft;
     bool m_graphicsDirty = false;
+    bool m_ratioRefreshQueued = false;
 
     MapPoint m_center;
     double m_resolution = 0;

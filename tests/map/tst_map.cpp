@@ -467,6 +467,41 @@ private slots:
         QVERIFY_COLOR(w.grab().pixel(50, 56), w.tileColorAt(QPointF(50, 56)));
     }
 
+    // A map magnified by the items above it (the app's density scale) asks for export images
+    // at device pixels and paints its graphics there: nothing is magnified after drawing.
+    void drawsAtDevicePixels()
+    {
+        MapWindow w(QSize(512, 256));
+        w.window.resize(1024, 512);
+        w.map->setTransformOrigin(QQuickItem::TopLeft);
+        w.map->setScale(2);
+        QVERIFY(w.waitLoaded());
+        w.map->setExtent(Extent(0, 0, 4096, 2048));
+        QCOMPARE(w.map->pixelRatio(), 2.0);
+        auto *parcels = new GraphicsLayer;
+        w.layers.append(parcels);
+        parcels->add(std::make_shared<Graphic>(
+            Polygon({{{1024, 512}, {3072, 512}, {3072, 1536}, {1024, 1536}, {1024, 512}}}),
+            QVariantMap{}, outline(QColor(0xFF0000), 1)));
+        w.layers.append(
+            new DynamicMapServiceLayer(w.services.url("/Overlay/MapServer"), &w.network));
+        QTRY_COMPARE(w.services.exportCount(), 1);
+        QVERIFY(w.waitIdle());
+        const auto sent = w.services.server().requestsTo("/export").first();
+        QCOMPARE(sent.value("size"), QStringLiteral("1024,512"));
+        QCOMPARE(sent.value("dpi"), QStringLiteral("192"));
+        QCOMPARE(sent.value("bbox"), w.map->extent().toBboxString());
+
+        // The 1-unit outline at item x = 128 covers window pixels 255 and 256 in full; painted
+        // at item pixels and magnified, it would be a pale smear over four.
+        const QImage image = w.grab();
+        for (int x : {255, 256})
+            QVERIFY_COLOR(image.pixel(x, 300), qRgb(255, 0, 0));
+        QVERIFY_COLOR(image.pixel(253, 300), w.tileColorAt(QPointF(126.5, 150)));
+        // The export image covers the map's whole extent, at its block in the middle.
+        QVERIFY_COLOR(image.pixel(512, 256), FakeMapServices::exportColor(1));
+    }
+
     void infoWindowFollowsItsPointAndCloses()
     {
         MapWindow w(QSize(640, 480));

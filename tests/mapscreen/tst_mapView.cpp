@@ -407,7 +407,8 @@ void tst_MapView::fitOrOutOneLevel()
     f.harness->start();
     QVERIFY(f.loadConfiguration());
     QVERIFY(f.waitForLayers(kCountyLayerCount));
-    MapView *view = device == "ipad-2" ? f.tabletMap() : f.pushMap();
+    const bool phone = device == "iphone-8";
+    MapView *view = phone ? f.pushMap() : f.tabletMap();
     Map *map = view->map();
     QTRY_VERIFY(map->isLoaded());
     TileInfo levels;
@@ -689,6 +690,7 @@ void tst_MapView::snapshots_data()
 {
     QTest::addColumn<QString>("device");
     QTest::newRow("tablet") << "ipad-2";
+    QTest::newRow("1.5x tablet") << "nexus-7";
     QTest::newRow("phone") << "iphone-8";
 }
 
@@ -699,7 +701,8 @@ void tst_MapView::snapshots()
     f.harness->start();
     QVERIFY(f.loadConfiguration());
     QVERIFY(f.waitForLayers(kCountyLayerCount));
-    MapView *view = device == "ipad-2" ? f.tabletMap() : f.pushMap();
+    const bool phone = device == "iphone-8";
+    MapView *view = phone ? f.pushMap() : f.tabletMap();
     QTRY_VERIFY(view->map()->isLoaded());
     const QString name = "mapscreen-" + device;
     // The whole county first, as the map opens.
@@ -723,7 +726,7 @@ void tst_MapView::snapshots()
     QTest::qWait(400);
     QTRY_VERIFY_WITH_TIMEOUT(!view->map()->isUpdating(), 10000);
     f.harness->snapshot(name);
-    if (device == "iphone-8") {
+    if (phone) {
         view->optionsList_changeHandler(view->optionsArray(), 0);
         view->optionsCallout()->open();
         f.harness->snapshot(name + "-options");
