@@ -584,8 +584,14 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     auto *root = static_cast<MapRootNode *>(oldNode);
     QList<MapDrawGroup> groups;
     const Extent view = extent();
+    bool baseComplete = false;
     if (view.isValid() && m_layers && window())
-        groups = drawList(view);
+        groups = drawList(view, &baseComplete);
+    if (baseComplete && !m_baseDrawn) {
+        m_baseDrawn = true;
+        // Told after this sync, when the frame is being drawn.
+        QMetaObject::invokeMethod(this, &Map::baseTilesDrawn, Qt::QueuedConnection);
+    }
     if (!m_graphicsImage.isNull()) {
         // Graphics above every image layer.
         groups.append({1.0,
@@ -617,8 +623,10 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     return root;
 }
 
-QList<MapDrawGroup> Map::drawList(const Extent &view) const
+QList<MapDrawGroup> Map::drawList(const Extent &view, bool *baseComplete) const
 {
+    const TiledMapServiceLayer *base = baseLayer();
+    *baseComplete = false;
     const auto itemRect = [this](const Extent &e) {
         // Rounded edges: neighbouring tiles meet without seams.
         const QPointF tl = toItemPoint(MapPoint(e.xmin(), e.ymax()));
@@ -642,12 +650,14 @@ QList<MapDrawGroup> Map::drawList(const Extent &view) const
             if (range.count() > maxTilesPerView)
                 continue;
             const int level = info.lods[lodIndex].level;
+            int ownTiles = 0;
             for (int row = range.rowMin; row <= range.rowMax; ++row) {
                 for (int col = range.colMin; col <= range.colMax; ++col) {
                     const Extent tileExtent = info.tileExtent(lodIndex, row, col);
                     const QImage image = tiled->cachedTile(TileKey{level, row, col});
                     if (!image.isNull()) {
                         group.images.append({image, itemRect(tileExtent), {}});
+                        ++ownTiles;
                         continue;
                     }
                     // The nearest coarser level in the cache stands in, cut to this tile.
@@ -668,6 +678,9 @@ QList<MapDrawGroup> Map::drawList(const Extent &view) const
                     }
                 }
             }
+            // Tiles that the service does not have are never in flight.
+            if (tiled == base)
+                *baseComplete = ownTiles > 0 && tiled->requestsInFlight() == 0;
         } else if (auto *exporting = qobject_cast<ExportLayer *>(layer)) {
             const auto it = m_exports.constFind(exporting);
             if (it != m_exports.cend() && it->extent.intersects(view))

@@ -74,6 +74,8 @@ signals:
     void extentChanged();
     void updatingChanged();
     void mapClicked(const MapPoint &point);
+    // Once, after the first frame that shows every base tile of the view that there is.
+    void baseTilesDrawn();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
@@ -119,7 +121,8 @@ private:
     void setUpdating(bool updating);
     void refreshUpdating();
     double snappedResolution(double resolution) const;
-    QList<MapDrawGroup> drawList(const Extent &view) const;
+    // baseComplete: every tile of the base layer at the view's level is drawn or absent.
+    QList<MapDrawGroup> drawList(const Extent &view, bool *baseComplete) const;
     void zoomAround(const QPointF &itemPoint, double newResolution);
     void panBy(const QPointF &itemDelta);
 
@@ -130,6 +133,7 @@ private:
     QPoint m_graphicsTopLeft;
     bool m_graphicsDirty = false;
     bool m_ratioRefreshQueued = false;
+    bool m_baseDrawn = false;
 
     MapPoint m_center;
     double m_resolution = 0;

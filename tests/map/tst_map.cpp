@@ -252,6 +252,34 @@ private slots:
         QCOMPARE(tiles.size(), range.count());
     }
 
+    // The start-up waits for this signal: it must come once, and only when every base tile of
+    // the view is there to be seen.
+    void baseTilesDrawnOnceWhenTheViewIsComplete()
+    {
+        MapWindow w;
+        int emitted = 0;
+        bool complete = false;
+        QObject::connect(w.map, &Map::baseTilesDrawn, [&] {
+            ++emitted;
+            const TileInfo info = w.base->tileInfo();
+            const TileRange range = info.tileRange(w.map->extent(), w.map->level());
+            const int level = info.lods[range.lodIndex].level;
+            complete = range.count() > 0;
+            for (int row = range.rowMin; row <= range.rowMax; ++row) {
+                for (int col = range.colMin; col <= range.colMax; ++col)
+                    complete = complete && !w.base->cachedTile({level, row, col}).isNull();
+            }
+        });
+        w.map->setExtent(Extent(1000, 3000, 5096, 5048));
+        QVERIFY(w.waitLoaded());
+        QTRY_COMPARE(emitted, 1);
+        QVERIFY(complete);
+        w.map->centerAt(MapPoint(9000, 4000));
+        QVERIFY(w.waitIdle());
+        w.grab();
+        QCOMPARE(emitted, 1);
+    }
+
     void layerOpacityAndVisibility()
     {
         MapWindow w;

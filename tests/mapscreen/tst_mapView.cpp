@@ -4,6 +4,7 @@
 #include "MobileAlert.h"
 #include "StatePlane.h"
 #include "TileInfo.h"
+#include "TiledMapServiceLayer.h"
 #include "ViewNavigator.h"
 
 #include <QRegularExpression>
@@ -45,6 +46,7 @@ private slots:
     void noGeolocation();
     void refusedGeolocationClearsTheMarker();
 
+    void splashGoesWhenTheMapShowsItsTiles();
     void snapshots_data();
     void snapshots();
 };
@@ -685,6 +687,22 @@ void tst_MapView::refusedGeolocationClearsTheMarker()
 }
 
 // ---- Snapshots ----
+
+void tst_MapView::splashGoesWhenTheMapShowsItsTiles()
+{
+    MapFixture f("nexus-7");
+    f.harness->app->start();
+    f.harness->platform.fakeScheduler->runFrame();
+    QVERIFY(f.harness->app->splash()->isVisible());
+    QVERIFY(f.loadConfiguration());
+    // No fake time passes: the map's first tiles take the splash away, not its timer.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.harness->app->splash()->isVisible(), 10000);
+    Map *map = f.tabletMap()->map();
+    const auto *base = qobject_cast<TiledMapServiceLayer *>(map->layers()->layers().first());
+    QVERIFY(base);
+    QVERIFY(
+        !base->cachedTile(base->tileInfo().tileAt(map->level(), map->extent().center())).isNull());
+}
 
 void tst_MapView::snapshots_data()
 {
