@@ -1,7 +1,7 @@
 // What a user waits for on the map: a full redraw of a large screen with base tiles, an aerial,
 // two export images and a parcel outline; a pan of 100 frames; and the first load of a screen
 // of tiles from the local county services.
-#include "CountyServer.h"
+#include "CountyThread.h"
 #include "DynamicMapServiceLayer.h"
 #include "GraphicsLayer.h"
 #include "LayerList.h"
@@ -15,46 +15,12 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QQuickWindow>
-#include <QSemaphore>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
 const QSize screen(2048, 1536);
 const SpatialReference statePlane(2264);
-
-// The county services on a thread of their own, as a server would be: their drawing of tiles
-// and images is not the map's time.
-class CountyThread : public QThread
-{
-public:
-    CountyThread()
-    {
-        start();
-        m_ready.acquire();
-    }
-    ~CountyThread() override
-    {
-        quit();
-        wait();
-    }
-    CountyServer &server() { return *m_server; }
-
-protected:
-    void run() override
-    {
-        CountyServer server(CountyServer::Options{.parcels = 3000});
-        server.listen();
-        m_server = &server;
-        m_ready.release();
-        exec();
-    }
-
-private:
-    QSemaphore m_ready;
-    CountyServer *m_server = nullptr;
-};
 
 // A window with a Map of the county, and the tiles loaded by its layers.
 struct Scene

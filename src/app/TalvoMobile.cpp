@@ -1,6 +1,7 @@
 #include "TalvoMobile.h"
 
 #include "CustomRuntimeDPIProvider.h"
+#include "Map.h"
 #include "MapRequests.h"
 #include "MapView.h"
 #include "Model.h"
@@ -165,11 +166,20 @@ void TalvoMobile::init()
     }
     addButtonEventListener();
     if (m_splash) {
+        // The splash goes once the first screen can be seen, at the latest after kSplashMs:
+        // on tablets when the map shows its base tiles, on phones once the search form is
+        // laid out, which is by the next frame.
         QPointer<QQuickItem> splash = m_splash;
-        m_platform->scheduler->singleShot(kSplashMs, this, [splash] {
+        const auto hide = [splash] {
             if (splash)
                 splash->setVisible(false);
-        });
+        };
+        m_platform->scheduler->singleShot(kSplashMs, this, hide);
+        auto *mapView = qobject_cast<MapView *>(m_model->mapView());
+        if (m_state.contains(QLatin1String("TABLET")) && mapView && mapView->map())
+            connect(mapView->map(), &Map::baseTilesDrawn, m_splash, hide, Qt::SingleShotConnection);
+        else if (m_state.contains(QLatin1String("PHONE")))
+            m_platform->scheduler->nextFrame(m_splash, hide);
     }
 }
 

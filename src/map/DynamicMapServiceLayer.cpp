@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QNetworkReply>
 
+#include <cmath>
+
 DynamicMapServiceLayer::DynamicMapServiceLayer(const QUrl &url, QNetworkAccessManager *network,
                                                QObject *parent)
     : ExportLayer(url, network, parent)
@@ -61,13 +63,14 @@ void DynamicMapServiceLayer::startLoading()
     });
 }
 
-QUrl DynamicMapServiceLayer::exportUrl(const Extent &extent, const QSize &size) const
+QUrl DynamicMapServiceLayer::exportUrl(const Extent &extent, const QSize &size,
+                                       qreal pixelRatio) const
 {
     if (!extent.isValid() || size.isEmpty())
         return {};
     MapRequests::Parameters parameters = imageParameters(extent, size);
     parameters += MapRequests::Parameters{
-        {"dpi", "96"},
+        {"dpi", QString::number(std::lround(96 * pixelRatio))},
         {"format", "png32"},
         {"transparent", "true"},
     };

@@ -34,7 +34,7 @@ public:
     QList<LayerInfo> layerInfos() const { return m_layerInfos; }
     std::optional<LayerInfo> layerInfo(int id) const;
 
-    QUrl exportUrl(const Extent &extent, const QSize &size) const override;
+    QUrl exportUrl(const Extent &extent, const QSize &size, qreal pixelRatio = 1) const override;
 
 signals:
     void visibleLayersChanged();

@@ -14,8 +14,9 @@ public:
     using Layer::Layer;
 
     // The request for an image of extent at size pixels, or an empty URL when there is nothing
-    // to draw.
-    virtual QUrl exportUrl(const Extent &extent, const QSize &size) const = 0;
+    // to draw. pixelRatio is device pixels per interface unit: a server that draws lines and
+    // labels draws them that much larger, so that they keep their size on a denser screen.
+    virtual QUrl exportUrl(const Extent &extent, const QSize &size, qreal pixelRatio = 1) const = 0;
 
 protected:
     // bbox, bboxSR, imageSR and size, as both export operations take them.

@@ -99,7 +99,11 @@ Picture paint(const Map &map)
     if (items.isEmpty())
         return {};
 
-    Picture picture{QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied), bounds.topLeft()};
+    // At device pixels, so that outlines are as sharp as the app's own drawing.
+    const qreal ratio = map.pixelRatio();
+    Picture picture{QImage(bounds.size() * ratio, QImage::Format_ARGB32_Premultiplied),
+                    bounds.topLeft()};
+    picture.image.setDevicePixelRatio(ratio);
     picture.image.fill(Qt::transparent);
     QPainter painter(&picture.image);
     painter.translate(-bounds.topLeft());

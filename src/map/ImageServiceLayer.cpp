@@ -22,7 +22,7 @@ void ImageServiceLayer::startLoading()
     });
 }
 
-QUrl ImageServiceLayer::exportUrl(const Extent &extent, const QSize &size) const
+QUrl ImageServiceLayer::exportUrl(const Extent &extent, const QSize &size, qreal) const
 {
     if (!extent.isValid() || size.isEmpty())
         return {};

@@ -10,7 +10,7 @@ public:
     explicit ImageServiceLayer(const QUrl &url, QNetworkAccessManager *network = nullptr,
                                QObject *parent = nullptr);
 
-    QUrl exportUrl(const Extent &extent, const QSize &size) const override;
+    QUrl exportUrl(const Extent &extent, const QSize &size, qreal pixelRatio = 1) const override;
 
 protected:
     void startLoading() override;

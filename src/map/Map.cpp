@@ -378,6 +378,14 @@ QPointF Map::toItemPoint(const MapPoint &point) const
                    height() / 2 - (point.y() - m_center.y()) / m_resolution);
 }
 
+qreal Map::pixelRatio() const
+{
+    const QRectF unit = mapRectToScene(QRectF(0, 0, 1, 1));
+    const qreal ratio = std::max(unit.width(), unit.height()) *
+                        (window() ? window()->effectiveDevicePixelRatio() : 1.0);
+    return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
+}
+
 void Map::setView(const MapPoint &center, double resolution)
 {
     const QList<Lod> levels = lods();
@@ -493,7 +501,8 @@ void Map::requestExport(ExportLayer *layer, bool contentChanged)
         if (request != m_exportRequests.cend() && request->token == m_viewToken)
             return;
         const auto image = m_exports.constFind(layer);
-        if (image != m_exports.cend() && image->token == m_viewToken && layer->isVisible())
+        if (image != m_exports.cend() && image->token == m_viewToken &&
+            qFuzzyCompare(image->ratio, pixelRatio()) && layer->isVisible())
             return;
     }
     // A newer request replaces the one under way.
@@ -504,8 +513,10 @@ void Map::requestExport(ExportLayer *layer, bool contentChanged)
         refreshUpdating();
         return;
     }
-    const QSize size(int(std::lround(width())), int(std::lround(height())));
-    const QUrl url = layer->exportUrl(view, size);
+    // Made at device pixels: magnified, its lines and labels would be soft.
+    const qreal ratio = pixelRatio();
+    const QSize size(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+    const QUrl url = layer->exportUrl(view, size, ratio);
     if (url.isEmpty()) {
         m_exports.remove(layer);
         update();
@@ -515,7 +526,7 @@ void Map::requestExport(ExportLayer *layer, bool contentChanged)
     const quint64 token = m_viewToken;
     QNetworkReply *reply = MapRequests::get(layer->network(), url, MapRequests::Kind::Image);
     m_exportRequests.insert(layer, ExportRequest{reply, token});
-    connect(reply, &QNetworkReply::finished, this, [this, layer, reply, token, view] {
+    connect(reply, &QNetworkReply::finished, this, [this, layer, reply, token, view, ratio] {
         reply->deleteLater();
         if (m_exportRequests.value(layer).reply != reply)
             return;
@@ -528,14 +539,14 @@ void Map::requestExport(ExportLayer *layer, bool contentChanged)
         auto *watcher = new QFutureWatcher<QImage>(this);
         m_exportRequests.insert(layer, ExportRequest{nullptr, token});
         connect(watcher, &QFutureWatcher<QImage>::finished, this,
-                [this, layer, watcher, token, view] {
+                [this, layer, watcher, token, view, ratio] {
                     watcher->deleteLater();
                     if (m_exportRequests.value(layer).token == token &&
                         !m_exportRequests.value(layer).reply)
                         m_exportRequests.remove(layer);
                     const QImage image = watcher->result();
                     if (!image.isNull() && token == m_viewToken && m_connected.contains(layer)) {
-                        m_exports.insert(layer, ExportImage{image, view, token});
+                        m_exports.insert(layer, ExportImage{image, view, token, ratio});
                         update();
                     }
                     refreshUpdating();
@@ -573,12 +584,38 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     auto *root = static_cast<MapRootNode *>(oldNode);
     QList<MapDrawGroup> groups;
     const Extent view = extent();
+    bool baseComplete = false;
     if (view.isValid() && m_layers && window())
-        groups = drawList(view);
+        groups = drawList(view, &baseComplete);
+    if (baseComplete && !m_baseDrawn) {
+        m_baseDrawn = true;
+        // Told after this sync, when the frame is being drawn.
+        QMetaObject::invokeMethod(this, &Map::baseTilesDrawn, Qt::QueuedConnection);
+    }
     if (!m_graphicsImage.isNull()) {
         // Graphics above every image layer.
-        groups.append(
-            {1.0, {{m_graphicsImage, QRectF(m_graphicsTopLeft, m_graphicsImage.size()), {}}}});
+        groups.append({1.0,
+                       {{m_graphicsImage,
+                         QRectF(m_graphicsTopLeft, m_graphicsImage.deviceIndependentSize()),
+                         {}}}});
+    }
+    // The items above were scaled after these were made (the app sets its density once the
+    // map exists): they are made again at the new ratio.
+    const qreal ratio = pixelRatio();
+    bool stale =
+        !m_graphicsImage.isNull() && !qFuzzyCompare(m_graphicsImage.devicePixelRatio(), ratio);
+    for (const ExportImage &image : std::as_const(m_exports))
+        stale = stale || !qFuzzyCompare(image.ratio, ratio);
+    if (stale && !m_ratioRefreshQueued) {
+        m_ratioRefreshQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_ratioRefreshQueued = false;
+                updateGraphics();
+                requestExports();
+            },
+            Qt::QueuedConnection);
     }
     if (!root)
         root = new MapRootNode;
@@ -586,8 +623,10 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     return root;
 }
 
-QList<MapDrawGroup> Map::drawList(const Extent &view) const
+QList<MapDrawGroup> Map::drawList(const Extent &view, bool *baseComplete) const
 {
+    const TiledMapServiceLayer *base = baseLayer();
+    *baseComplete = false;
     const auto itemRect = [this](const Extent &e) {
         // Rounded edges: neighbouring tiles meet without seams.
         const QPointF tl = toItemPoint(MapPoint(e.xmin(), e.ymax()));
@@ -611,12 +650,14 @@ QList<MapDrawGroup> Map::drawList(const Extent &view) const
             if (range.count() > maxTilesPerView)
                 continue;
             const int level = info.lods[lodIndex].level;
+            int ownTiles = 0;
             for (int row = range.rowMin; row <= range.rowMax; ++row) {
                 for (int col = range.colMin; col <= range.colMax; ++col) {
                     const Extent tileExtent = info.tileExtent(lodIndex, row, col);
                     const QImage image = tiled->cachedTile(TileKey{level, row, col});
                     if (!image.isNull()) {
                         group.images.append({image, itemRect(tileExtent), {}});
+                        ++ownTiles;
                         continue;
                     }
                     // The nearest coarser level in the cache stands in, cut to this tile.
@@ -637,6 +678,9 @@ QList<MapDrawGroup> Map::drawList(const Extent &view) const
                     }
                 }
             }
+            // Tiles that the service does not have are never in flight.
+            if (tiled == base)
+                *baseComplete = ownTiles > 0 && tiled->requestsInFlight() == 0;
         } else if (auto *exporting = qobject_cast<ExportLayer *>(layer)) {
             const auto it = m_exports.constFind(exporting);
             if (it != m_exports.cend() && it->extent.intersects(view))

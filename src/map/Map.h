@@ -56,6 +56,8 @@ public:
     void centerAt(const MapPoint &point);
     // Map units per item pixel.
     double resolution() const { return m_resolution; }
+    // Device pixels per item pixel: the window's ratio times the scale of the items above.
+    qreal pixelRatio() const;
 
     MapPoint toMapPoint(const QPointF &itemPoint) const;
     QPointF toItemPoint(const MapPoint &point) const;
@@ -72,6 +74,8 @@ signals:
     void extentChanged();
     void updatingChanged();
     void mapClicked(const MapPoint &point);
+    // Once, after the first frame that shows every base tile of the view that there is.
+    void baseTilesDrawn();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
@@ -90,6 +94,7 @@ private:
         QImage image;
         Extent extent;     // what it was made for
         quint64 token = 0; // the view it was made for; 0 once the content changed
+        qreal ratio = 1;   // the pixel ratio it was made for
     };
     struct ExportRequest
     {
@@ -116,7 +121,8 @@ private:
     void setUpdating(bool updating);
     void refreshUpdating();
     double snappedResolution(double resolution) const;
-    QList<MapDrawGroup> drawList(const Extent &view) const;
+    // baseComplete: every tile of the base layer at the view's level is drawn or absent.
+    QList<MapDrawGroup> drawList(const Extent &view, bool *baseComplete) const;
     void zoomAround(const QPointF &itemPoint, double newResolution);
     void panBy(const QPointF &itemDelta);
 
@@ -126,6 +132,8 @@ private:
     QImage m_graphicsImage; // the graphics layers, painted
     QPoint m_graphicsTopLeft;
     bool m_graphicsDirty = false;
+    bool m_ratioRefreshQueued = false;
+    bool m_baseDrawn = false;
 
     MapPoint m_center;
     double m_resolution = 0;

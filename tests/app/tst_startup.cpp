@@ -21,6 +21,7 @@ private slots:
     void rotationKeepsDeviceClass();
     void rotationKeyOnTheEmulatedDevice();
     void busyIndicatorFollowsModel();
+    void splashGoesAfterStartup_data();
     void splashGoesAfterStartup();
 };
 
@@ -176,14 +177,30 @@ void tst_Startup::busyIndicatorFollowsModel()
     QVERIFY(!h.app->busy()->isVisible());
 }
 
+void tst_Startup::splashGoesAfterStartup_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QUrl>("picture");
+    QTest::addColumn<bool>("goesAtFirstFrame");
+    // A phone's first screen is the search form, laid out by the first frame; a tablet's is
+    // the map, which here has no tiles to show: the splash stays its longest.
+    QTest::newRow("phone") << "iphone-se" << QUrl("qrc:/assets/splash640x960.png") << true;
+    QTest::newRow("tablet") << "ipad-2" << QUrl("qrc:/assets/splash1024x768.png") << false;
+}
+
 void tst_Startup::splashGoesAfterStartup()
 {
-    AppHarness h(AppHarness::device("iphone-se"));
+    QFETCH(QString, device);
+    QFETCH(QUrl, picture);
+    QFETCH(bool, goesAtFirstFrame);
+    AppHarness h(AppHarness::device(device));
     h.app->start();
     QVERIFY(h.app->splash()->isVisible());
-    QCOMPARE(h.app->splash()->property("source").toUrl(), QUrl("qrc:/assets/splash640x960.png"));
+    QCOMPARE(h.app->splash()->property("source").toUrl(), picture);
+    h.platform.fakeScheduler->runFrame();
+    QCOMPARE(h.app->splash()->isVisible(), !goesAtFirstFrame);
     h.platform.fakeScheduler->advance(TalvoMobile::kSplashMs - 1);
-    QVERIFY(h.app->splash()->isVisible());
+    QCOMPARE(h.app->splash()->isVisible(), !goesAtFirstFrame);
     h.platform.fakeScheduler->advance(1);
     QVERIFY(!h.app->splash()->isVisible());
 }

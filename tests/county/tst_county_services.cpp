@@ -277,6 +277,37 @@ private slots:
         QVERIFY(direct.json().object().contains("error"));
     }
 
+    // An export asked at twice the size and twice the dpi draws its lines and labels twice as
+    // wide: the ink per square unit of map stays the same.
+    void exportKeepsLineWidthsAtAHigherDpi()
+    {
+        const QString bbox = box(county().neighbourhoods.first().area);
+        auto ink = [&](int width, int height, const QString &dpi) {
+            const QImage img =
+                QImage::fromData(http.get("/ArcGIS/rest/services/Parcels/MapServer/export",
+                                          {{"bbox", bbox},
+                                           {"size", QStringLiteral("%1,%2").arg(width).arg(height)},
+                                           {"dpi", dpi},
+                                           {"format", "png32"},
+                                           {"transparent", "true"},
+                                           {"f", "image"}})
+                                     .body);
+            if (img.size() != QSize(width, height))
+                return -1.0;
+            double alpha = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    alpha += qAlpha(img.pixel(x, y));
+            return alpha / (width * height);
+        };
+        const double base = ink(400, 300, "96");
+        QVERIFY(base > 0);
+        const double dense = ink(800, 600, "192") / base;
+        QVERIFY2(dense > 0.8 && dense < 1.25, qPrintable(QString::number(dense)));
+        // Without a dpi, or with one that is no number, the 96-dpi drawing stands.
+        QCOMPARE(ink(400, 300, "none"), base);
+    }
+
     void identifyAnswersByAlias()
     {
         const County::Parcel &parcel = county().parcels[10];

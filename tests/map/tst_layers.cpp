@@ -104,6 +104,10 @@ private slots:
         QCOMPARE(q.queryItemValue("imageSR", QUrl::FullyDecoded), QStringLiteral("2264"));
         QCOMPARE(q.queryItemValue("size", QUrl::FullyDecoded), QStringLiteral("800,600"));
         QCOMPARE(q.queryItemValue("dpi", QUrl::FullyDecoded), QStringLiteral("96"));
+        // On a denser screen the server draws lines and labels larger by as much.
+        QCOMPARE(queryOf(layer.exportUrl(extent, QSize(1200, 900), 1.5))
+                     .queryItemValue("dpi", QUrl::FullyDecoded),
+                 QStringLiteral("144"));
         QCOMPARE(q.queryItemValue("format", QUrl::FullyDecoded), QStringLiteral("png32"));
         QCOMPARE(q.queryItemValue("transparent", QUrl::FullyDecoded), QStringLiteral("true"));
         QCOMPARE(q.queryItemValue("f", QUrl::FullyDecoded), QStringLiteral("image"));

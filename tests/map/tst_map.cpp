@@ -252,6 +252,34 @@ private slots:
         QCOMPARE(tiles.size(), range.count());
     }
 
+    // The start-up waits for this signal: it must come once, and only when every base tile of
+    // the view is there to be seen.
+    void baseTilesDrawnOnceWhenTheViewIsComplete()
+    {
+        MapWindow w;
+        int emitted = 0;
+        bool complete = false;
+        QObject::connect(w.map, &Map::baseTilesDrawn, [&] {
+            ++emitted;
+            const TileInfo info = w.base->tileInfo();
+            const TileRange range = info.tileRange(w.map->extent(), w.map->level());
+            const int level = info.lods[range.lodIndex].level;
+            complete = range.count() > 0;
+            for (int row = range.rowMin; row <= range.rowMax; ++row) {
+                for (int col = range.colMin; col <= range.colMax; ++col)
+                    complete = complete && !w.base->cachedTile({level, row, col}).isNull();
+            }
+        });
+        w.map->setExtent(Extent(1000, 3000, 5096, 5048));
+        QVERIFY(w.waitLoaded());
+        QTRY_COMPARE(emitted, 1);
+        QVERIFY(complete);
+        w.map->centerAt(MapPoint(9000, 4000));
+        QVERIFY(w.waitIdle());
+        w.grab();
+        QCOMPARE(emitted, 1);
+    }
+
     void layerOpacityAndVisibility()
     {
         MapWindow w;
@@ -465,6 +493,41 @@ private slots:
         QVERIFY_COLOR(image.pixel(50, 56), qRgb(0x19, 0x5C, 0xFF));
         parcels->setOpacity(0);
         QVERIFY_COLOR(w.grab().pixel(50, 56), w.tileColorAt(QPointF(50, 56)));
+    }
+
+    // A map magnified by the items above it (the app's density scale) asks for export images
+    // at device pixels and paints its graphics there: nothing is magnified after drawing.
+    void drawsAtDevicePixels()
+    {
+        MapWindow w(QSize(512, 256));
+        w.window.resize(1024, 512);
+        w.map->setTransformOrigin(QQuickItem::TopLeft);
+        w.map->setScale(2);
+        QVERIFY(w.waitLoaded());
+        w.map->setExtent(Extent(0, 0, 4096, 2048));
+        QCOMPARE(w.map->pixelRatio(), 2.0);
+        auto *parcels = new GraphicsLayer;
+        w.layers.append(parcels);
+        parcels->add(std::make_shared<Graphic>(
+            Polygon({{{1024, 512}, {3072, 512}, {3072, 1536}, {1024, 1536}, {1024, 512}}}),
+            QVariantMap{}, outline(QColor(0xFF0000), 1)));
+        w.layers.append(
+            new DynamicMapServiceLayer(w.services.url("/Overlay/MapServer"), &w.network));
+        QTRY_COMPARE(w.services.exportCount(), 1);
+        QVERIFY(w.waitIdle());
+        const auto sent = w.services.server().requestsTo("/export").first();
+        QCOMPARE(sent.value("size"), QStringLiteral("1024,512"));
+        QCOMPARE(sent.value("dpi"), QStringLiteral("192"));
+        QCOMPARE(sent.value("bbox"), w.map->extent().toBboxString());
+
+        // The 1-unit outline at item x = 128 covers window pixels 255 and 256 in full; painted
+        // at item pixels and magnified, it would be a pale smear over four.
+        const QImage image = w.grab();
+        for (int x : {255, 256})
+            QVERIFY_COLOR(image.pixel(x, 300), qRgb(255, 0, 0));
+        QVERIFY_COLOR(image.pixel(253, 300), w.tileColorAt(QPointF(126.5, 150)));
+        // The export image covers the map's whole extent, at its block in the middle.
+        QVERIFY_COLOR(image.pixel(512, 256), FakeMapServices::exportColor(1));
     }
 
     void infoWindowFollowsItsPointAndCloses()

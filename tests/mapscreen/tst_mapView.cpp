@@ -4,6 +4,7 @@
 #include "MobileAlert.h"
 #include "StatePlane.h"
 #include "TileInfo.h"
+#include "TiledMapServiceLayer.h"
 #include "ViewNavigator.h"
 
 #include <QRegularExpression>
@@ -45,6 +46,7 @@ private slots:
     void noGeolocation();
     void refusedGeolocationClearsTheMarker();
 
+    void splashGoesWhenTheMapShowsItsTiles();
     void snapshots_data();
     void snapshots();
 };
@@ -407,7 +409,8 @@ void tst_MapView::fitOrOutOneLevel()
     f.harness->start();
     QVERIFY(f.loadConfiguration());
     QVERIFY(f.waitForLayers(kCountyLayerCount));
-    MapView *view = device == "ipad-2" ? f.tabletMap() : f.pushMap();
+    const bool phone = device == "iphone-8";
+    MapView *view = phone ? f.pushMap() : f.tabletMap();
     Map *map = view->map();
     QTRY_VERIFY(map->isLoaded());
     TileInfo levels;
@@ -685,10 +688,27 @@ void tst_MapView::refusedGeolocationClearsTheMarker()
 
 // ---- Snapshots ----
 
+void tst_MapView::splashGoesWhenTheMapShowsItsTiles()
+{
+    MapFixture f("nexus-7");
+    f.harness->app->start();
+    f.harness->platform.fakeScheduler->runFrame();
+    QVERIFY(f.harness->app->splash()->isVisible());
+    QVERIFY(f.loadConfiguration());
+    // No fake time passes: the map's first tiles take the splash away, not its timer.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.harness->app->splash()->isVisible(), 10000);
+    Map *map = f.tabletMap()->map();
+    const auto *base = qobject_cast<TiledMapServiceLayer *>(map->layers()->layers().first());
+    QVERIFY(base);
+    QVERIFY(
+        !base->cachedTile(base->tileInfo().tileAt(map->level(), map->extent().center())).isNull());
+}
+
 void tst_MapView::snapshots_data()
 {
     QTest::addColumn<QString>("device");
     QTest::newRow("tablet") << "ipad-2";
+    QTest::newRow("1.5x tablet") << "nexus-7";
     QTest::newRow("phone") << "iphone-8";
 }
 
@@ -699,7 +719,8 @@ void tst_MapView::snapshots()
     f.harness->start();
     QVERIFY(f.loadConfiguration());
     QVERIFY(f.waitForLayers(kCountyLayerCount));
-    MapView *view = device == "ipad-2" ? f.tabletMap() : f.pushMap();
+    const bool phone = device == "iphone-8";
+    MapView *view = phone ? f.pushMap() : f.tabletMap();
     QTRY_VERIFY(view->map()->isLoaded());
     const QString name = "mapscreen-" + device;
     // The whole county first, as the map opens.
@@ -723,7 +744,7 @@ void tst_MapView::snapshots()
     QTest::qWait(400);
     QTRY_VERIFY_WITH_TIMEOUT(!view->map()->isUpdating(), 10000);
     f.harness->snapshot(name);
-    if (device == "iphone-8") {
+    if (phone) {
         view->optionsList_changeHandler(view->optionsArray(), 0);
         view->optionsCallout()->open();
         f.harness->snapshot(name + "-options");

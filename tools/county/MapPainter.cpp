@@ -12,7 +12,7 @@ using MapCatalog::Look;
 
 namespace {
 
-QTransform mapToImage(const QRectF &extent, QSize size)
+QTransform mapToImage(const QRectF &extent, QSizeF size)
 {
     QTransform t;
     t.scale(size.width() / extent.width(), -size.height() / extent.height());
@@ -57,9 +57,16 @@ int aerialYear(Look look)
     }
 }
 
-QPen cosmetic(const QColor &c, double width)
+// A pen width in image pixels of the painter's device: an image asked at a higher dpi gets lines
+// that much wider, as it gets larger text.
+double deviceWidth(const QPainter &p, double width)
 {
-    QPen pen(c, width);
+    return width * p.device()->devicePixelRatio();
+}
+
+QPen cosmetic(const QPainter &p, const QColor &c, double width)
+{
+    QPen pen(c, deviceWidth(p, width));
     pen.setCosmetic(true);
     pen.setCapStyle(Qt::FlatCap);
     return pen;
@@ -156,14 +163,17 @@ int MapPainter::streetNear(const QPointF &point, double maxDistance, QPointF *on
     return best;
 }
 
-QImage MapPainter::render(Look look, const QRectF &extent, QSize size,
-                          const QSet<int> &layers) const
+QImage MapPainter::render(Look look, const QRectF &extent, QSize size, const QSet<int> &layers,
+                          double pixelRatio) const
 {
     const bool transparent = look == Look::Parcels || look == Look::Labels ||
                              look == Look::Services || look == Look::Hydrography;
     QImage img(size, transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     img.fill(transparent ? QColor(Qt::transparent) : QColor(0xF2, 0xEF, 0xE9));
-    const double res = extent.width() / std::max(1, size.width());
+    // Drawn in units of 1/pixelRatio image pixels: lines and labels keep their size in dots.
+    img.setDevicePixelRatio(pixelRatio);
+    const QSizeF units = img.deviceIndependentSize();
+    const double res = extent.width() / std::max(1.0, units.width());
     switch (look) {
     case Look::Aerial1999:
     case Look::Aerial2005:
@@ -180,7 +190,7 @@ QImage MapPainter::render(Look look, const QRectF &extent, QSize size,
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setWorldTransform(mapToImage(extent, size));
+    p.setWorldTransform(mapToImage(extent, units));
     switch (look) {
     case Look::Base:
         drawBase(p, extent, res);
@@ -201,6 +211,7 @@ QImage MapPainter::render(Look look, const QRectF &extent, QSize size,
         break;
     }
     p.end();
+    img.setDevicePixelRatio(1);
     if (look == Look::Aerial1999)
         return img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
     return img;
@@ -240,8 +251,8 @@ void MapPainter::drawAerial(QImage &img, Look look, const QRectF &extent) const
     }
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setWorldTransform(mapToImage(extent, img.size()));
-    const double res = resX;
+    p.setWorldTransform(mapToImage(extent, img.deviceIndependentSize()));
+    const double res = extent.width() / img.deviceIndependentSize().width();
     drawHydrography(p, res, true);
     const int year = aerialYear(look);
     // Cleared lots of the neighbourhoods built by the photo's year.
@@ -253,7 +264,7 @@ void MapPainter::drawAerial(QImage &img, Look look, const QRectF &extent) const
     for (const County::Street &s : m_county.streets) {
         if (!s.line.boundingRect().adjusted(-100, -100, 100, 100).intersects(extent))
             continue;
-        QPen pen(QColor(96, 96, 92), px(s.highway ? 70 : 34, res, 1));
+        QPen pen(QColor(96, 96, 92), deviceWidth(p, px(s.highway ? 70 : 34, res, 1)));
         pen.setCosmetic(true);
         p.setPen(pen);
         p.drawPolyline(s.line);
@@ -308,7 +319,7 @@ void MapPainter::drawHydrography(QPainter &p, double res, bool aerial) const
     for (const QPolygonF &lake : m_county.lakes)
         p.drawPolygon(lake);
     p.setBrush(Qt::NoBrush);
-    QPen pen(aerial ? water : QColor(0x7F, 0xB6, 0xD6), px(25, res, 1));
+    QPen pen(aerial ? water : QColor(0x7F, 0xB6, 0xD6), deviceWidth(p, px(25, res, 1)));
     pen.setCosmetic(true);
     p.setPen(pen);
     for (const QPolygonF &stream : m_county.streams)
@@ -324,7 +335,7 @@ void MapPainter::drawBase(QPainter &p, const QRectF &extent, double res) const
             p.drawRect(nb.area);
     drawHydrography(p, res, false);
     if (res < 6) {
-        p.setPen(cosmetic(QColor(0xC9, 0xB9, 0xA8), 1));
+        p.setPen(cosmetic(p, QColor(0xC9, 0xB9, 0xA8), 1));
         p.setBrush(QColor(0xF4, 0xF1, 0xEA));
         for (int i : parcelsIn(extent))
             p.drawPolygon(m_county.parcels[i].ring);
@@ -336,7 +347,8 @@ void MapPainter::drawBase(QPainter &p, const QRectF &extent, double res) const
                 continue;
             const double w = px(s.highway ? 80 : 40, res, s.highway ? 2.5 : 1);
             const QColor fill = s.highway ? QColor(0xF7, 0xC8, 0x73) : QColor(Qt::white);
-            p.setPen(pass == 0 ? cosmetic(QColor(0xB4, 0xAC, 0xA0), w + 1.5) : cosmetic(fill, w));
+            p.setPen(pass == 0 ? cosmetic(p, QColor(0xB4, 0xAC, 0xA0), w + 1.5)
+                               : cosmetic(p, fill, w));
             p.drawPolyline(s.line);
         }
     }
@@ -363,13 +375,13 @@ void MapPainter::drawParcels(QPainter &p, const QRectF &extent, double res,
 {
     using namespace MapCatalog;
     if (layers.contains(ParcelPolygons) && res <= 25) {
-        p.setPen(cosmetic(QColor(0xE0, 0x40, 0x20), res < 3 ? 1.5 : 1));
+        p.setPen(cosmetic(p, QColor(0xE0, 0x40, 0x20), res < 3 ? 1.5 : 1));
         p.setBrush(Qt::NoBrush);
         for (int i : parcelsIn(extent))
             p.drawPolygon(m_county.parcels[i].ring);
     }
     if (layers.contains(Centerlines)) {
-        p.setPen(cosmetic(QColor(0x55, 0x55, 0x55), 1));
+        p.setPen(cosmetic(p, QColor(0x55, 0x55, 0x55), 1));
         for (const County::Street &s : m_county.streets)
             if (s.line.boundingRect().adjusted(-10, -10, 10, 10).intersects(extent))
                 p.drawPolyline(s.line);
@@ -424,7 +436,7 @@ void MapPainter::drawServices(QPainter &p, const QRectF &extent, double res,
             continue;
         const QColor c = colors[f.layerId % 8];
         p.setBrush(QColor(c.red(), c.green(), c.blue(), 60));
-        p.setPen(cosmetic(c, 2));
+        p.setPen(cosmetic(p, c, 2));
         p.drawPolygon(f.ring);
         const QRectF b = f.ring.boundingRect();
         if (b.width() / res > 120) {

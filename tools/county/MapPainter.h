@@ -14,8 +14,9 @@ public:
     explicit MapPainter(const County::Data &county);
 
     // `layers`: the visible sub-layers of a dynamic service; ignored by the other looks.
+    // pixelRatio: image pixels per 96-dpi pixel (an export's dpi / 96).
     QImage render(MapCatalog::Look look, const QRectF &extent, QSize size,
-                  const QSet<int> &layers = {}) const;
+                  const QSet<int> &layers = {}, double pixelRatio = 1) const;
 
     QList<int> parcelsIn(const QRectF &extent) const; // indexes into parcels
     // The street nearest to a point within maxDistance feet, or -1.

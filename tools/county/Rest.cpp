@@ -436,7 +436,12 @@ HttpReply Services::exportMap(const HttpRequest &req, const Service &svc)
             return restError(400, "Unable to complete operation.", {"Only wkid 2264 is served"});
     }
     const QSet<int> layers = exportLayers(svc, req.param("layers"));
-    QImage img = m_painter.render(svc.look, extent, size, layers);
+    // The dpi the client draws at: lines and labels are drawn that much larger in pixels.
+    bool dpiOk = false;
+    const double dpi = req.param("dpi").toDouble(&dpiOk);
+    const double ratio =
+        dpiOk && dpi >= TileDpi / 4.0 && dpi <= TileDpi * 8.0 ? dpi / TileDpi : 1.0;
+    QImage img = m_painter.render(svc.look, extent, size, layers, ratio);
     return imageReply(req, img, extent, "_ags_map");
 }
 
