@@ -1,0 +1,150 @@
+// What the stack of screens costs: search -> details -> back cycles on an emulated phone and
+// tablet against the local county services, with the resident memory after each cycle.
+// Each back pushes a new screen, so the stack grows by what a covered screen keeps.
+//
+//   bench_stacked_screens [cycles] [device...]   (defaults: 200 iphone-8 ipad-pro-12.9)
+#include "AppHarness.h"
+#include "Callout.h"
+#include "CountyScreens.h"
+#include "CountyServer.h"
+#include "MapView.h"
+#include "Model.h"
+#include "PropertyInfoView.h"
+#include "ResultsView.h"
+#include "SearchView.h"
+#include "ViewNavigator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMap>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
+}
+
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A surname with several accounts, so that each search shows the result list.
+QString surnameWithSeveralAccounts(const County::Data &county)
+{
+    QMap<QString, int> byOwner;
+    for (const County::Account &a : county.accounts)
+        ++byOwner[a.owner.section(',', 0, 0)];
+    for (auto it = byOwner.cbegin(); it != byOwner.cend(); ++it) {
+        if (it.value() >= 3 && !it.key().contains('\''))
+            return it.key();
+    }
+    return {};
+}
+
+// The search form as a user reaches it: a new one on the phone's stack, the callout on tablets.
+SearchView *searchForm(AppHarness &h)
+{
+    Model *model = Model::getInstance();
+    if (ViewNavigator *vn = h.app->vn()) {
+        if (!active<SearchView>(vn))
+            vn->pushView("SearchView");
+    } else if (auto *map = qobject_cast<MapView *>(model->mapView())) {
+        map->searchCallout()->open();
+    }
+    return qobject_cast<SearchView *>(model->searchView());
+}
+
+bool cycle(AppHarness &h, const QString &surname)
+{
+    Model *model = Model::getInstance();
+    SearchView *form = searchForm(h);
+    if (!form)
+        return false;
+    form->setOwnerText(surname.toLower());
+    form->ownerSearch();
+    if (!waitFor([&] { return !model->busyVisible() && active<ResultsView>(accountNav(h)); }))
+        return false;
+    active<ResultsView>(accountNav(h))->list_changeHandler(0);
+    if (!waitFor([&] { return active<PropertyInfoView>(accountNav(h)) != nullptr; }))
+        return false;
+    active<PropertyInfoView>(accountNav(h))->goBack();
+    QCoreApplication::processEvents();
+    h.window.grabWindow(); // the screen now shown is drawn, as a user would see it
+    return true;
+}
+
+int run(const QString &device, int cycles, CountyServer &county)
+{
+    const QString surname = surnameWithSeveralAccounts(county.county());
+    AppHarness h(AppHarness::device(device), Settings::forBase(county.baseUrl()));
+    h.start();
+    h.window.grabWindow();
+    const double start = residentMiB();
+    std::printf("%s: %.1f MiB resident after start-up\n", qPrintable(device), start);
+    double last = start;
+    for (int i = 1; i <= cycles; ++i) {
+        if (!cycle(h, surname)) {
+            std::printf("%s: cycle %d did not complete\n", qPrintable(device), i);
+            return 1;
+        }
+        const double now = residentMiB();
+        std::printf("%s cycle %d: %.1f MiB (%+.0f KiB), %d screens on the stack\n",
+                    qPrintable(device), i, now, (now - last) * 1024.0,
+                    int(accountNav(h)->length()));
+        last = now;
+    }
+    std::printf("%s: %+.0f KiB per cycle over %d cycles\n", qPrintable(device),
+                (last - start) * 1024.0 / cycles, cycles);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    bool numeric = false;
+    int cycles = args.isEmpty() ? 0 : args.first().toInt(&numeric);
+    if (numeric)
+        args.removeFirst();
+    else
+        cycles = 200;
+    const QStringList devices = args.isEmpty() ? QStringList{"iphone-8", "ipad-pro-12.9"} : args;
+
+    CountyServer county(CountyServer::Options{.parcels = 600});
+    if (county.listen() == 0) {
+        std::fprintf(stderr, "the local county services did not start\n");
+        return 1;
+    }
+    int failed = 0;
+    for (const QString &device : devices)
+        failed += run(device, cycles, county);
+    return failed ? 1 : 0;
+}
