@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QMap>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QTextStream>
 
@@ -130,12 +131,16 @@ int main(int argc, char **argv)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    // CI runs every benchmark with Google Benchmark's flags to prove it works: a short run then.
+    const bool proofRun =
+        !args.filter(QRegularExpression(QStringLiteral("^--benchmark_"))).isEmpty();
+    args.removeIf([](const QString &a) { return a.startsWith(QLatin1String("--")); });
     bool numeric = false;
     int cycles = args.isEmpty() ? 0 : args.first().toInt(&numeric);
     if (numeric)
         args.removeFirst();
     else
-        cycles = 200;
+        cycles = proofRun ? 2 : 200;
     const QStringList devices = args.isEmpty() ? QStringList{"iphone-8", "ipad-pro-12.9"} : args;
 
     CountyServer county(CountyServer::Options{.parcels = 600});
