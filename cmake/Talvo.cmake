@@ -10,14 +10,3 @@ function(talvo_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;${T_ENV}"
     TIMEOUT 300)
 endfunction()
-
-# Adds every subfolder of the current folder that has a CMakeLists.txt.
-macro(talvo_add_subfolders)
-  file(GLOB _talvo_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT _talvo_children)
-  foreach(_child ${_talvo_children})
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
-      add_subdirectory(${_child})
-    endif()
-  endforeach()
-endmacro()

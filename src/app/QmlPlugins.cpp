@@ -2,5 +2,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Talvo_PlatformPlugin)
+Q_IMPORT_QML_PLUGIN(Talvo_ScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Talvo_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(TalvoPlugin)

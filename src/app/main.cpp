@@ -15,6 +15,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Talvo_PlatformPlugin)
+Q_IMPORT_QML_PLUGIN(Talvo_ScreensPlugin)
 Q_IMPORT_QML_PLUGIN(Talvo_ModelPlugin)
 Q_IMPORT_QML_PLUGIN(TalvoPlugin)
 

@@ -21,7 +21,7 @@ void ViewNavigator::setContext(ViewContext *context)
     if (m_actionBar || !m_context || !m_context->engine())
         return;
     QQuickItem *bar = m_context->createItem(
-        QUrl(QStringLiteral("qrc:/qt/qml/Talvo/Platform/ActionBar.qml")), this);
+        QUrl(QStringLiteral("qrc:/qt/qml/Talvo/Screens/ActionBar.qml")), this);
     if (!bar)
         return;
     bar->setZ(1);

@@ -78,7 +78,7 @@ void Callout::ensureFrame()
     if (m_frame || !ctx || !ctx->engine())
         return;
     QQuickItem *frame =
-        ctx->createItem(QUrl(QStringLiteral("qrc:/qt/qml/Talvo/Platform/CalloutFrame.qml")), this);
+        ctx->createItem(QUrl(QStringLiteral("qrc:/qt/qml/Talvo/Screens/CalloutFrame.qml")), this);
     if (!frame)
         return;
     m_frame = frame;
