@@ -8,16 +8,13 @@
 #include "InfoWindow.h"
 #include "LayerList.h"
 #include "MapRequests.h"
+#include "MapRootNode.h"
 #include "TiledMapServiceLayer.h"
 
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QNetworkReply>
 #include <QQuickWindow>
-#include <QSGImageNode>
-#include <QSGOpacityNode>
-#include <QSGTexture>
-#include <QSGTransformNode>
 #include <QStyleHints>
 
 #include <cmath>
@@ -30,99 +27,6 @@ constexpr int maxTilesPerView = 2048;
 constexpr int fallbackLevels = 6;
 
 } // namespace
-
-// The drawn images, one opacity node per layer, kept from frame to frame and changed where
-// the picture changed. Textures are shared by QImage::cacheKey; one not drawn in a frame is
-// released. The root is a transform node that carries the item's place in the window: the
-// software scene graph of Qt 6.4 places a node added under an item already on screen by the
-// nearest transform node's combined matrix, which it does not keep up to date itself.
-struct MapDrawImage
-{
-    QImage image;
-    QRectF target;
-    QRectF source; // null: the whole image
-};
-
-struct MapDrawGroup
-{
-    double opacity = 1;
-    QList<MapDrawImage> images;
-};
-
-class MapRootNode : public QSGTransformNode
-{
-public:
-    ~MapRootNode() override
-    {
-        // The children go first: they use the textures.
-        removeAllChildNodes();
-        qDeleteAll(m_textures);
-    }
-
-    void sync(QQuickWindow *window, const QMatrix4x4 &sceneMatrix,
-              const QList<MapDrawGroup> &groups)
-    {
-        setCombinedMatrix(sceneMatrix);
-        QSet<qint64> used;
-        QSGNode *groupNode = firstChild();
-        for (const MapDrawGroup &group : groups) {
-            const bool freshGroup = !groupNode;
-            auto *opacity =
-                freshGroup ? new QSGOpacityNode : static_cast<QSGOpacityNode *>(groupNode);
-            opacity->setOpacity(group.opacity);
-            QSGNode *imageNode = opacity->firstChild();
-            for (const MapDrawImage &image : group.images) {
-                const bool fresh = !imageNode;
-                auto *node =
-                    fresh ? window->createImageNode() : static_cast<QSGImageNode *>(imageNode);
-                const qint64 key = image.image.cacheKey();
-                used.insert(key);
-                QSGTexture *texture = m_textures.value(key);
-                if (!texture) {
-                    texture = window->createTextureFromImage(image.image);
-                    m_textures.insert(key, texture);
-                }
-                if (node->texture() != texture)
-                    node->setTexture(texture);
-                node->setFiltering(QSGTexture::Linear);
-                node->setRect(image.target);
-                node->setSourceRect(image.source.isNull() ? QRectF(image.image.rect())
-                                                          : image.source);
-                // Added once complete: the software renderer reads a node when it is added.
-                if (fresh)
-                    opacity->appendChildNode(node);
-                imageNode = node->nextSibling();
-            }
-            removeFrom(opacity, imageNode);
-            if (freshGroup)
-                appendChildNode(opacity);
-            groupNode = opacity->nextSibling();
-        }
-        removeFrom(this, groupNode);
-        for (auto it = m_textures.begin(); it != m_textures.end();) {
-            if (!used.contains(it.key())) {
-                delete it.value();
-                it = m_textures.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-private:
-    // Removes and deletes first and the siblings after it.
-    static void removeFrom(QSGNode *parent, QSGNode *first)
-    {
-        while (first) {
-            QSGNode *next = first->nextSibling();
-            parent->removeChildNode(first);
-            delete first;
-            first = next;
-        }
-    }
-
-    QHash<qint64, QSGTexture *> m_textures;
-};
 
 Map::Map(QQuickItem *parent) : QQuickItem(parent)
 {
@@ -733,33 +637,49 @@ void Map::panBy(const QPointF &itemDelta)
             m_resolution);
 }
 
+// One rule for mouse and touch: a press becomes a drag once it has moved the system's drag
+// distance, and only a press that never did is a tap.
+void Map::pointerPressed(const QPointF &pos)
+{
+    m_dragged = false;
+    m_pressPos = m_lastPos = pos;
+}
+
+void Map::pointerMoved(const QPointF &pos)
+{
+    if (!m_dragged &&
+        (pos - m_pressPos).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance())
+        m_dragged = true;
+    if (m_dragged && m_resolution > 0)
+        panBy(pos - m_lastPos);
+    m_lastPos = pos;
+}
+
+void Map::pointerReleased(const QPointF &pos)
+{
+    if (!m_dragged && extent().isValid())
+        emit mapClicked(toMapPoint(pos));
+    m_dragged = false;
+}
+
 void Map::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = true;
-    m_dragged = false;
-    m_pressPos = m_lastPos = event->position();
+    pointerPressed(event->position());
     event->accept();
 }
 
 void Map::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_pressed)
-        return;
-    const QPointF pos = event->position();
-    if (!m_dragged &&
-        (pos - m_pressPos).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance())
-        m_dragged = true;
-    if (m_dragged && m_resolution > 0) {
-        panBy(pos - m_lastPos);
-    }
-    m_lastPos = pos;
+    if (m_pressed)
+        pointerMoved(event->position());
     event->accept();
 }
 
 void Map::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_pressed && !m_dragged && extent().isValid())
-        emit mapClicked(toMapPoint(event->position()));
+    if (m_pressed)
+        pointerReleased(event->position());
     m_pressed = false;
     m_dragged = false;
     event->accept();
@@ -792,7 +712,7 @@ void Map::touchEvent(QTouchEvent *event)
         return;
     }
     if (event->type() == QEvent::TouchBegin) {
-        m_touchMoved = false;
+        m_dragged = false;
         m_pinching = false;
     }
     event->accept();
@@ -808,7 +728,7 @@ void Map::touchEvent(QTouchEvent *event)
                               points[1].state() == QEventPoint::Pressed;
         if (starting && distance > 0) {
             m_pinching = true;
-            m_touchMoved = true;
+            m_dragged = true; // a pinch is never a tap
             m_pinchStartDistance = distance;
             m_pinchStartResolution = m_resolution;
             m_lastPos = mid;
@@ -831,22 +751,15 @@ void Map::touchEvent(QTouchEvent *event)
     const QPointF pos = point.position();
     switch (point.state()) {
     case QEventPoint::Pressed:
-        m_pressPos = m_lastPos = pos;
+        pointerPressed(pos);
         break;
     case QEventPoint::Updated:
-        if (m_pinching)
-            break;
-        if (!m_touchMoved && (pos - m_pressPos).manhattanLength() >=
-                                 QGuiApplication::styleHints()->startDragDistance())
-            m_touchMoved = true;
-        if (m_touchMoved) {
-            panBy(pos - m_lastPos);
-        }
-        m_lastPos = pos;
+        if (!m_pinching)
+            pointerMoved(pos);
         break;
     case QEventPoint::Released:
-        if (!m_touchMoved && !m_pinching)
-            emit mapClicked(toMapPoint(pos));
+        if (!m_pinching)
+            pointerReleased(pos);
         m_pinching = false;
         break;
     default:

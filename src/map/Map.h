@@ -125,6 +125,9 @@ private:
     QList<MapDrawGroup> drawList(const Extent &view, bool *baseComplete) const;
     void zoomAround(const QPointF &itemPoint, double newResolution);
     void panBy(const QPointF &itemDelta);
+    void pointerPressed(const QPointF &pos);
+    void pointerMoved(const QPointF &pos);
+    void pointerReleased(const QPointF &pos);
 
     QPointer<LayerList> m_layers;
     QList<QPointer<Layer>> m_connected;
@@ -150,10 +153,9 @@ private:
     // Pointer gestures.
     QPointF m_pressPos;
     QPointF m_lastPos;
-    bool m_pressed = false;
-    bool m_dragged = false;
+    bool m_pressed = false; // the mouse button is down
+    bool m_dragged = false; // the press (mouse or touch) is no longer a tap
     double m_pinchStartDistance = 0;
     double m_pinchStartResolution = 0;
     bool m_pinching = false;
-    bool m_touchMoved = false;
 };

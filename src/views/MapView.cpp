@@ -2,28 +2,25 @@
 
 #include "CountyGps.h"
 #include "DynamicMapServiceLayer.h"
-#include "Geolocation.h"
 #include "GeometryService.h"
+#include "GpsTracker.h"
 #include "Graphic.h"
 #include "GraphicsLayer.h"
 #include "IdentifyContent.h"
 #include "IdentifyTask.h"
-#include "ImageServiceLayer.h"
 #include "InfoWindow.h"
 #include "LayerList.h"
 #include "Map.h"
+#include "MapBuilder.h"
 #include "MobileAlert.h"
 #include "Model.h"
 #include "ObservableList.h"
-#include "PictureMarkerSymbol.h"
 #include "Platform.h"
 #include "QueryTask.h"
 #include "Scheduler.h"
 #include "SearchClauses.h"
 #include "SearchView.h"
 #include "ServerAddresses.h"
-#include "SimpleFillSymbol.h"
-#include "TiledMapServiceLayer.h"
 #include "Units.h"
 #include "ViewContext.h"
 #include "ViewNavigator.h"
@@ -35,50 +32,20 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPainter>
 #include <QQuickWindow>
-
-#include <cmath>
-#include <numbers>
 
 TALVO_REGISTER_VIEW(MapView)
 
 namespace {
 
 const SpatialReference kStatePlane(CountyGps::wkid);
-constexpr int kGpsIntervalMs = 6000;
 constexpr int kBackgroundDelayMs = 1000;
 constexpr int kPointLevel = 10;
-constexpr double kFeetPerMetre = 3.2808399;
 constexpr int kCallTimeoutMs = 30000;
-
-std::shared_ptr<const Symbol> outlineSymbol(QRgb color, double width)
-{
-    return std::make_shared<SimpleFillSymbol>(
-        SimpleFillSymbol::Style::Null, QColor(Qt::transparent),
-        SimpleFillSymbol::Outline{Qt::SolidLine, QColor(color), 1.0, width});
-}
 
 std::shared_ptr<const Symbol> highlightSymbol()
 {
-    static const auto symbol = outlineSymbol(0xFF0000, 3);
-    return symbol;
-}
-
-// The GPS position picture: a blue dot in a white ring, in the circle's colour.
-std::shared_ptr<const Symbol> positionSymbol()
-{
-    static const auto symbol = [] {
-        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::white, 6));
-        p.setBrush(QColor(0x195CFF));
-        p.drawEllipse(QRectF(6, 6, 36, 36));
-        p.end();
-        return std::make_shared<PictureMarkerSymbol>(image, QSizeF(20, 20));
-    }();
+    static const auto symbol = MapBuilder::outlineSymbol(0xFF0000, 3);
     return symbol;
 }
 
@@ -130,7 +97,8 @@ MapView::MapView(QQuickItem *parent)
           new OptionsModel(optionItems({OptionsModel::selectProperty, OptionsModel::identify,
                                         OptionsModel::streetview, OptionsModel::toggleGps}),
                            this)),
-      m_map(new Map(this)), m_layers(new LayerList(this)), m_model(Model::getInstance())
+      m_map(new Map(this)), m_layers(new LayerList(this)), m_model(Model::getInstance()),
+      m_builder(new MapBuilder(m_map, this)), m_gps(new GpsTracker(m_map, this))
 {
     m_searchCallout->setViewClass(QStringLiteral("SearchView"));
     m_searchCallout->setContentWidth(380);
@@ -149,6 +117,11 @@ MapView::MapView(QQuickItem *parent)
                 list->setIcon(row, optionIcon(list->at(row).label));
         }
     });
+    connect(m_gps, &GpsTracker::outsideCounty, this, [this] {
+        auto *alert = new MobileAlert(this);
+        alert->setMessage(QStringLiteral("You are located outside of Tarv County."));
+        alert->show(this, true, QStringLiteral("Outside County"));
+    });
     connect(m_map, &Map::loadedChanged, this, [this] {
         if (m_model && m_map->isLoaded())
             m_model->setMap(m_map);
@@ -157,34 +130,10 @@ MapView::MapView(QQuickItem *parent)
 
 MapView::~MapView()
 {
-    if (m_geolocation)
-        m_geolocation->stop();
     if (m_model && m_model->map() == m_map)
         m_model->setMap(nullptr);
     // Popped before the base layer loaded: the run's list must not stay at the base layer.
-    if (m_baseLayer && m_model)
-        passOnBuild();
-}
-
-// The rest of the build goes to the map screen registered once the base layer has loaded.
-void MapView::passOnBuild()
-{
-    Layer *base = m_baseLayer;
-    Model *model = m_model;
-    auto *relay = new QObject(base);
-    auto resume = [relay, base, model, config = m_config] {
-        auto *next = qobject_cast<MapView *>(model->mapView());
-        if (!base->isLoaded() || !next)
-            return;
-        QObject::disconnect(base, nullptr, relay, nullptr);
-        QObject::disconnect(model, nullptr, relay, nullptr);
-        relay->deleteLater();
-        next->m_config = config;
-        next->m_baseLayer = base;
-        next->baseLoaded();
-    };
-    connect(base, &Layer::loadedChanged, relay, resume);
-    connect(model, &Model::mapViewChanged, relay, resume);
+    m_builder->passOnBuild();
 }
 
 // ---- Creation and the layer list ----
@@ -253,101 +202,9 @@ void MapView::mirrorLayers(int first, int count)
     }
 }
 
-void MapView::appendLayer(Layer *layer)
-{
-    Model::getInstance()->mapLayers()->appendValue(static_cast<QObject *>(layer));
-}
-
 void MapView::CreateMap(const QJsonObject &config)
 {
-    if (config.isEmpty() || !Model::getInstance()->mapLayers()->isEmpty())
-        return;
-    m_config = LayerConfig(config);
-    addBaseMap();
-}
-
-void MapView::addBaseMap()
-{
-    const std::optional<LayerDef> &def = m_config.baseLayer();
-    if (!def)
-        return;
-    Layer *base = newLayer(*def);
-    m_baseLayer = base;
-    connect(base, &Layer::loadedChanged, this, &MapView::baseLoaded);
-    appendLayer(base);
-}
-
-void MapView::baseLoaded()
-{
-    if (!m_baseLayer || !m_baseLayer->isLoaded())
-        return;
-    m_baseLayer->disconnect(this);
-    m_baseLayer = nullptr;
-    m_map->setExtent(Model::getInstance()->mapExtent());
-    addImageLayers();
-}
-
-Layer *MapView::newLayer(const LayerDef &def) const
-{
-    // The layers belong to the run, not to the screen that happened to build them.
-    ObservableList *mapLayers = Model::getInstance()->mapLayers();
-    Layer *layer = nullptr;
-    switch (def.kind) {
-    case LayerDef::Kind::Dynamic: {
-        auto *dynamic = new DynamicMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
-        if (def.visibleLayers)
-            dynamic->setVisibleLayers(*def.visibleLayers);
-        layer = dynamic;
-        break;
-    }
-    case LayerDef::Kind::Tiled:
-        layer = new TiledMapServiceLayer(QUrl(def.url), platform()->network, mapLayers);
-        break;
-    case LayerDef::Kind::Image:
-        layer = new ImageServiceLayer(QUrl(def.url), platform()->network, mapLayers);
-        break;
-    }
-    layer->setId(def.id);
-    layer->setName(def.name);
-    layer->setVisible(def.visible);
-    layer->setOpacity(def.opacity);
-    return layer;
-}
-
-void MapView::addImageLayers()
-{
-    for (const LayerDef &def : m_config.imageLayers())
-        appendLayer(newLayer(def));
-    addOpLayers();
-}
-
-void MapView::addOpLayers()
-{
-    for (const LayerDef &def : m_config.operationalLayers())
-        appendLayer(newLayer(def));
-    addGLayers();
-}
-
-void MapView::addGLayers()
-{
-    Model *model = Model::getInstance();
-    ObservableList *mapLayers = model->mapLayers();
-    auto *propGl = new GraphicsLayer(mapLayers);
-    propGl->setId(QStringLiteral("propGl"));
-    model->setPropGl(propGl);
-    appendLayer(propGl);
-
-    auto *gpsGl = new GraphicsLayer(mapLayers);
-    gpsGl->setId(QStringLiteral("gpsGl"));
-    auto marker = std::make_shared<Graphic>(Geometry(), QVariantMap(), positionSymbol());
-    auto circle = std::make_shared<Graphic>(Geometry(), QVariantMap(), outlineSymbol(0x195CFF, 2));
-    gpsGl->add(marker);
-    gpsGl->add(circle);
-    model->setGpsGraphic(marker.get());
-    model->setGpsBuffGraphic(circle.get());
-    model->setGpsGl(gpsGl);
-    appendLayer(gpsGl);
-    m_config = LayerConfig();
+    m_builder->build(config, platform()->network);
 }
 
 // ---- Activation ----
@@ -646,12 +503,6 @@ void MapView::reportIdentifyResults()
 
 // ---- GPS ----
 
-MapPoint MapView::ddToSp(const MapPoint &lonLat)
-{
-    const QPointF p = CountyGps::ddToSp(lonLat.toPointF());
-    return MapPoint(p.x(), p.y(), kStatePlane);
-}
-
 void MapView::gpsButton_clickHandler()
 {
     Model *model = Model::getInstance();
@@ -666,82 +517,12 @@ void MapView::gpsButton_clickHandler()
 
 void MapView::turnGpsOn()
 {
-    Geolocation *geolocation = platform()->geolocation;
-    if (!geolocation || !geolocation->isSupported())
-        return;
-    if (!m_geolocation)
-        m_geolocation = geolocation->createSource(this);
-    if (!m_geolocation || m_listening)
-        return;
-    if (m_geolocation->isRefused())
-        clearGpsGraphics();
-    m_listening = true;
-    connect(m_geolocation, &GeolocationSource::updated, this, &MapView::geolocationUpdateHandler);
-    m_geolocation->start(kGpsIntervalMs);
-}
-
-void MapView::clearGpsGraphics()
-{
-    Model *model = Model::getInstance();
-    if (Graphic *marker = model->gpsGraphic())
-        marker->setGeometry(Geometry());
-    if (Graphic *circle = model->gpsBuffGraphic())
-        circle->setGeometry(Geometry());
+    m_gps->turnOn(platform()->geolocation);
 }
 
 void MapView::turnGpsOff()
 {
-    if (!m_geolocation)
-        return;
-    clearGpsGraphics();
-    m_geolocation->stop();
-    disconnect(m_geolocation, &GeolocationSource::updated, this,
-               &MapView::geolocationUpdateHandler);
-    m_listening = false;
-}
-
-void MapView::geolocationUpdateHandler(const GeoFix &fix)
-{
-    const MapPoint p = ddToSp(MapPoint(fix.longitude, fix.latitude));
-    if (!CountyGps::insideCounty(p.toPointF())) {
-        turnGpsOff();
-        auto *alert = new MobileAlert(this);
-        alert->setMessage(QStringLiteral("You are located outside of Tarv County."));
-        alert->show(this, true, QStringLiteral("Outside County"));
-        return;
-    }
-    Graphic *marker = Model::getInstance()->gpsGraphic();
-    if (!marker)
-        return;
-    if (marker->geometry().isNull()) {
-        marker->setGeometry(p);
-        m_map->centerAt(p);
-        m_map->setLevel(kPointLevel);
-    } else {
-        marker->setGeometry(p);
-    }
-    const Extent shown = m_map->extent();
-    if (shown.isValid() && !shown.contains(p))
-        m_map->centerAt(p);
-    addCircle(p, fix.horizontalAccuracy * kFeetPerMetre);
-}
-
-QList<QPointF> MapView::circleRing(const MapPoint &center, double radius)
-{
-    QList<QPointF> ring;
-    ring.reserve(23);
-    for (int k = 1; k <= 22; ++k) {
-        const double a = k * (360.0 / 40.0) * std::numbers::pi / 100.0;
-        ring.append({center.x() + radius * std::cos(a), center.y() + radius * std::sin(a)});
-    }
-    ring.append(ring.first());
-    return ring;
-}
-
-void MapView::addCircle(const MapPoint &center, double radius)
-{
-    if (Graphic *circle = Model::getInstance()->gpsBuffGraphic())
-        circle->setGeometry(Polygon({circleRing(center, radius)}, kStatePlane));
+    m_gps->turnOff();
 }
 
 // ---- The app in the background ----

@@ -18,15 +18,16 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class GeolocationSource;
+class GpsTracker;
 class Layer;
 class Map;
+class MapBuilder;
 class Timer;
-struct GeoFix;
 struct TaskError;
 
-// The map screen: the map built from the layer configuration, the option lists with their
-// map-click tools, the parcel selection and GPS tracking. On tablets the right pane's screen,
+// The map screen: the map (built by MapBuilder), the option lists with their map-click tools,
+// the parcel selection, identify and street imagery, and GPS tracking (by GpsTracker) that
+// pauses while the app is in the background. On tablets the right pane's screen,
 // on phones one screen of the stack (every push makes a new one; all show Model.mapLayers).
 class MapView : public View
 {
@@ -52,16 +53,10 @@ public:
     Q_INVOKABLE explicit MapView(QQuickItem *parent = nullptr);
     ~MapView() override;
 
-    // Builds Model.mapLayers from the decoded layer configuration: the base layer now, the rest
-    // once it has loaded. Nothing without a configuration or when the list is already built.
+    // Builds Model.mapLayers from the decoded layer configuration (see MapBuilder).
     Q_INVOKABLE void CreateMap(const QJsonObject &config);
     // Selects the parcel of Model.pin; the reply arrives later.
     Q_INVOKABLE void executeQuery();
-
-    // Longitude/latitude in degrees to state-plane feet (spatial reference 2264).
-    static MapPoint ddToSp(const MapPoint &lonLat);
-    // The accuracy circle's ring around center: 22 points 16.2 degrees apart, then the first.
-    static QList<QPointF> circleRing(const MapPoint &center, double radius);
 
     // The tablet search drop-down, holding the search form.
     Callout *searchCallout() const { return m_searchCallout; }
@@ -88,8 +83,8 @@ public:
     void turnGpsOn();
     void turnGpsOff();
     void gpsButton_clickHandler();
-    void geolocationUpdateHandler(const GeoFix &fix);
-    void addCircle(const MapPoint &center, double radius);
+    // Finishes a build that an earlier map screen began.
+    MapBuilder *mapBuilder() const { return m_builder; }
 
     // ---- Identify ----
     // Arms the identify tap (the other map-click tools go off).
@@ -121,16 +116,6 @@ protected:
 
 private:
     void registerWithModel();
-    void clearGpsGraphics();
-    // A layer of the configuration, owned by the run's layer list but not yet in it.
-    Layer *newLayer(const LayerDef &def) const;
-    void addBaseMap();
-    void baseLoaded();
-    void addImageLayers();
-    void addOpLayers();
-    void addGLayers();
-    void passOnBuild();
-    void appendLayer(Layer *layer);
     void mirrorLayers(int first, int count);
 
     void map_clickHandler(const MapPoint &point);
@@ -174,12 +159,8 @@ private:
     QQuickItem *m_layersPanel = nullptr;
     QQuickItem *m_layersNavArea = nullptr;
 
-    // Held while the map is being built.
-    LayerConfig m_config;
-    QPointer<Layer> m_baseLayer;
-
-    QPointer<GeolocationSource> m_geolocation;
-    bool m_listening = false;
+    MapBuilder *m_builder;
+    GpsTracker *m_gps;
 
     bool m_watchingApp = false;
     bool m_stoppedInBackground = false;

@@ -5,9 +5,11 @@
 #include "PictureMarkerSymbol.h"
 #include "SimpleFillSymbol.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointingDevice>
 #include <QSGRendererInterface>
+#include <QStyleHints>
 
 namespace {
 
@@ -197,6 +199,44 @@ private slots:
         QCOMPARE(after.x(), before.x() - 50 * 8);
         QCOMPARE(after.y(), before.y() + 20 * 8);
         QCOMPARE(w.map->level(), 2);
+    }
+
+    // A finger follows the same rule as the mouse: a tap until it has moved the drag distance.
+    void touchTapsOrPans_data()
+    {
+        QTest::addColumn<QList<QPoint>>("path");
+        QTest::addColumn<bool>("tapped");
+        const int start = QGuiApplication::styleHints()->startDragDistance();
+        QTest::newRow("still") << QList<QPoint>{{100, 100}} << true;
+        QTest::newRow("under the drag distance")
+            << QList<QPoint>{{100, 100}, {100 + start / 2, 100}} << true;
+        QTest::newRow("drag") << QList<QPoint>{{100, 100}, {120, 108}, {150, 120}} << false;
+    }
+    void touchTapsOrPans()
+    {
+        QFETCH(QList<QPoint>, path);
+        QFETCH(bool, tapped);
+        MapWindow w;
+        QVERIFY(w.waitLoaded());
+        w.map->setExtent(Extent(0, 0, 4096, 2048));
+        QSignalSpy clicked(w.map, &Map::mapClicked);
+        const MapPoint before = w.map->extent().center();
+        QPointingDevice *touch = QTest::createTouchDevice();
+        QTest::touchEvent(&w.window, touch).press(0, path.first());
+        for (qsizetype i = 1; i < path.size(); ++i)
+            QTest::touchEvent(&w.window, touch).move(0, path[i]);
+        QTest::touchEvent(&w.window, touch).release(0, path.last());
+        QCOMPARE(clicked.size(), tapped ? 1 : 0);
+        const MapPoint after = w.map->extent().center();
+        if (tapped) {
+            QCOMPARE(after, before);
+            QCOMPARE(clicked.first().first().value<MapPoint>(),
+                     w.map->toMapPoint(QPointF(path.last())));
+        } else {
+            // 50 px right and 20 px down at 8 units per pixel.
+            QCOMPARE(after.x(), before.x() - 50 * 8);
+            QCOMPARE(after.y(), before.y() + 20 * 8);
+        }
     }
 
     void wheelZoomsByLevelsAroundThePointer()

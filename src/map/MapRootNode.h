@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSGTransformNode>
+
+class QQuickWindow;
+class QSGTexture;
+
+// The drawn images, one opacity node per layer, kept from frame to frame and changed where
+// the picture changed. Textures are shared by QImage::cacheKey; one not drawn in a frame is
+// released. The root is a transform node that carries the item's place in the window: the
+// software scene graph of Qt 6.4 places a node added under an item already on screen by the
+// nearest transform node's combined matrix, which it does not keep up to date itself.
+struct MapDrawImage
+{
+    QImage image;
+    QRectF target;
+    QRectF source; // null: the whole image
+};
+
+struct MapDrawGroup
+{
+    double opacity = 1;
+    QList<MapDrawImage> images;
+};
+
+class MapRootNode : public QSGTransformNode
+{
+public:
+    ~MapRootNode() override;
+
+    void sync(QQuickWindow *window, const QMatrix4x4 &sceneMatrix,
+              const QList<MapDrawGroup> &groups);
+
+private:
+    // Removes and deletes first and the siblings after it.
+    static void removeFrom(QSGNode *parent, QSGNode *first);
+
+    QHash<qint64, QSGTexture *> m_textures;
+};
