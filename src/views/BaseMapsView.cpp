@@ -19,7 +19,6 @@
 TALVO_REGISTER_VIEW(BaseMapsView)
 
 namespace {
-constexpr int kCallTimeoutMs = 30000;
 const QString kBaseMapId = QStringLiteral("baseMap");
 const QString kFallbackAerialId = QStringLiteral("orthos2010");
 } // namespace
@@ -104,7 +103,6 @@ void BaseMapsView::checkCoverage()
     query.geometry = map->extent();
     query.returnGeometry = false;
     auto *task = new QueryTask(url, platform()->network, this);
-    task->setTransferTimeout(kCallTimeoutMs);
     Pending<int> *pending = task->executeForCount(query);
     connect(pending, &QObject::destroyed, task, &QObject::deleteLater);
     connect(pending, &PendingResult::completed, this,

@@ -9,10 +9,6 @@
 #include "ViewContext.h"
 #include "ViewsLogging.h"
 
-namespace {
-constexpr int kCallTimeoutMs = 30000;
-} // namespace
-
 IdentifyContent::IdentifyContent(QQuickItem *parent)
     : QQuickItem(parent), m_rows(new ObservableList(this))
 {}
@@ -81,7 +77,6 @@ void IdentifyContent::showResult(int i)
     const QUrl url(result.value(QStringLiteral("url")).toString());
     const int id = result.value(QStringLiteral("id")).toInt();
     auto *task = new LayerDetailsTask(url, m_context->platform()->network, this);
-    task->setTransferTimeout(kCallTimeoutMs);
     Pending<LayerDetails> *pending = task->execute(id);
     connect(pending, &QObject::destroyed, task, &QObject::deleteLater);
     connect(pending, &PendingResult::completed, this, [this, pending, shown, result] {

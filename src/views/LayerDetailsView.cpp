@@ -10,10 +10,6 @@
 
 TALVO_REGISTER_VIEW(LayerDetailsView)
 
-namespace {
-constexpr int kCallTimeoutMs = 30000;
-} // namespace
-
 LayerDetailsView::LayerDetailsView(QQuickItem *parent)
     : View(parent), m_sublayers(new ObservableList(this))
 {}
@@ -37,7 +33,6 @@ void LayerDetailsView::activated(bool returnedByPop)
     if (!dynamic)
         return;
     auto *task = new LayerDetailsTask(dynamic->url(), platform()->network, this);
-    task->setTransferTimeout(kCallTimeoutMs);
     Pending<ServiceLayers> *pending = task->executeAll();
     connect(pending, &QObject::destroyed, task, &QObject::deleteLater);
     connect(pending, &PendingResult::completed, this, [this, pending] {

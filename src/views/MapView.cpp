@@ -41,7 +41,6 @@ namespace {
 const SpatialReference kStatePlane(CountyGps::wkid);
 constexpr int kBackgroundDelayMs = 1000;
 constexpr int kPointLevel = 10;
-constexpr int kCallTimeoutMs = 30000;
 
 std::shared_ptr<const Symbol> highlightSymbol()
 {
@@ -422,7 +421,6 @@ void MapView::mapIdentifyClick(const MapPoint &tapped)
 
         const QUrl url = layer->url();
         auto *task = new IdentifyTask(url, platform()->network, this);
-        task->setTransferTimeout(kCallTimeoutMs);
         Pending<QList<IdentifyResult>> *pending = task->execute(parameters);
         connect(pending, &QObject::destroyed, task, &QObject::deleteLater);
         connect(pending, &PendingResult::completed, this,
@@ -588,7 +586,6 @@ double MapView::stageHeight() const
 
 namespace {
 
-constexpr int kStreetImageryTimeoutMs = 30000;
 const SpatialReference kLonLat(4326);
 
 // A number as the lookup takes it: decimal degrees, no exponent.
@@ -630,7 +627,6 @@ void MapView::projectComplete(const QList<Geometry> &geometries)
     const QUrl url = ServerAddresses::streetImageryLookup(
         platform()->settings, degrees(lonLat.y()) + QLatin1Char(',') + degrees(lonLat.x()));
     QNetworkRequest request(url);
-    request.setTransferTimeout(kStreetImageryTimeoutMs);
     QNetworkReply *reply = platform()->network->get(request);
     reply->setParent(this); // goes with the screen, answered or not
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] {

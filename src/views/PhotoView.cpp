@@ -49,7 +49,7 @@ void PhotoView::loadPicture(const QString &icon)
     if (m_loading.value(icon))
         return;
     QNetworkRequest request{QUrl(icon)};
-    request.setTransferTimeout(kPictureTimeoutMs);
+    request.setTransferTimeout(platform()->settings.imageTimeoutMs);
     QNetworkReply *reply = platform()->network->get(request);
     m_loading.insert(icon, reply);
     m_photos->setLoading(icon);

@@ -20,8 +20,6 @@ class PhotoView : public View
     // Tablets in portrait and phones in landscape: rows side by side.
     Q_PROPERTY(bool horizontal READ horizontal NOTIFY deviceStateChanged)
 public:
-    static constexpr int kPictureTimeoutMs = 15000;
-
     Q_INVOKABLE explicit PhotoView(QQuickItem *parent = nullptr);
     ~PhotoView() override;
 

@@ -49,7 +49,6 @@ public:
         query.returnGeometry = true;
         query.format = Query::Format::Amf;
         auto *task = new QueryTask(ServerAddresses::parcelLayer(m_settings), m_network, this);
-        task->setTransferTimeout(ServicesView::kTransferTimeoutMs);
         Pending<FeatureSet> *pending = task->execute(query);
         follow(pending, task->url(), [this, pending] {
             Model::getInstance()->setBusyVisible(false);
@@ -74,7 +73,6 @@ public:
         parameters.unit = ServicesView::kBufferUnit;
         auto *service =
             new GeometryService(ServerAddresses::geometryService(m_settings), m_network, this);
-        service->setTransferTimeout(ServicesView::kTransferTimeoutMs);
         Pending<QList<Geometry>> *pending = service->buffer(parameters);
         follow(pending, service->url(), [this, pending] {
             const QList<Geometry> &areas = pending->result();
@@ -99,7 +97,6 @@ private:
         // The buffer alone decides what lies at the parcel.
         parameters.tolerance = 0;
         auto *task = new IdentifyTask(ServerAddresses::servicesMap(m_settings), m_network, this);
-        task->setTransferTimeout(ServicesView::kTransferTimeoutMs);
         Pending<QList<IdentifyResult>> *pending = task->execute(parameters);
         follow(pending, task->url(), [this, pending] {
             Model *model = Model::getInstance();

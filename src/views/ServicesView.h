@@ -31,7 +31,6 @@ public:
     };
 
     // Request settings, in one place.
-    static constexpr int kTransferTimeoutMs = 30000;
     static constexpr double kBufferDistance = 10;
     static constexpr int kBufferUnit = 9003; // US survey foot, the state plane's unit
     static constexpr int kStatePlaneWkid = 2264;
