@@ -241,9 +241,11 @@ void CountyServer::answer(const QHttpServerRequest &request, QTcpSocket *socket,
     } else if (fault.kind == Fault::Status) {
         send(HttpReply::withStatus(fault.status));
     } else if (Services::drawsOnly(req)) {
-        d->drawing.start([this, req, send] {
-            HttpReply reply = d->services.route(req);
-            QMetaObject::invokeMethod(this, [send, reply] { send(reply); });
+        // The reply is written on this thread; one that comes as the server goes is dropped.
+        d->drawing.start([this, services = &d->services, req, send]() mutable {
+            HttpReply reply = services->route(req);
+            QMetaObject::invokeMethod(
+                this, [send = std::move(send), reply = std::move(reply)] { send(reply); });
         });
     } else {
         send(d->services.route(req));
