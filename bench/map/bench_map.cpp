@@ -1,6 +1,6 @@
 // What a user waits for on the map: a full redraw of a large screen with base tiles, an aerial,
 // two export images and a parcel outline; a pan of 100 frames; and the first load of a screen
-// of tiles from the local county services.
+// of tiles from the local county services, drawn there before and not.
 #include "CountyThread.h"
 #include "DynamicMapServiceLayer.h"
 #include "GraphicsLayer.h"
@@ -13,9 +13,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -135,28 +139,108 @@ void BM_Pan100Frames(benchmark::State &state)
 }
 BENCHMARK(BM_Pan100Frames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A screen of tiles not seen before, from request to drawn.
+// Moves the map to `center` and waits until every tile of the new view is in and drawn, then
+// until the export images are in too.
+struct ScreenLoad
+{
+    double tilesMs = 0;   // to every tile drawn
+    double settledMs = 0; // to the map no longer updating
+    int tiles = 0;
+};
+
+ScreenLoad loadScreen(Scene &s, const MapPoint &center)
+{
+    // Woken every millisecond: a coarser wait would be most of what is measured.
+    auto waitUntil = [](const std::function<bool()> &done) {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        poll.start(1);
+        QTimer::singleShot(30000, &loop, [] { qFatal("the map did not finish loading"); });
+        if (!done())
+            loop.exec();
+    };
+    ScreenLoad load;
+    const int before = s.tilesLoaded;
+    QElapsedTimer timer;
+    timer.start();
+    s.map->centerAt(center);
+    // The map asks for the tiles that it lacks as it moves.
+    waitUntil([&] {
+        for (const TiledMapServiceLayer *layer : s.tiled) {
+            if (layer->requestsInFlight() > 0)
+                return false;
+        }
+        return true;
+    });
+    const QImage frame = s.window.grabWindow();
+    benchmark::DoNotOptimize(frame.constBits());
+    load.tilesMs = timer.nsecsElapsed() / 1e6;
+    load.tiles = s.tilesLoaded - before;
+    waitUntil([&] { return !s.map->isUpdating(); });
+    load.settledMs = timer.nsecsElapsed() / 1e6;
+    return load;
+}
+
+void reportLoads(benchmark::State &state, const QList<ScreenLoad> &loads)
+{
+    ScreenLoad sum;
+    for (const ScreenLoad &load : loads) {
+        sum.tilesMs += load.tilesMs;
+        sum.settledMs += load.settledMs;
+        sum.tiles += load.tiles;
+    }
+    const double n = std::max<double>(1, loads.size());
+    state.counters["tiles"] = sum.tiles / n;
+    state.counters["tiles_ms"] = sum.tilesMs / n;
+    state.counters["settled_ms"] = sum.settledMs / n;
+    state.counters["tiles_per_s"] = sum.tilesMs > 0 ? sum.tiles / (sum.tilesMs / 1000) : 0;
+}
+
+// A screen of tiles that the app has not seen, from request to every tile drawn (the time
+// reported; `settled_ms` adds the export images). The local services have drawn them before,
+// as a map server's cache has: what is measured is the app's part.
 void BM_LoadNewScreen(benchmark::State &state)
 {
     Scene &s = scene();
-    int tiles = 0;
-    double seconds = 0;
-    double step = 1;
+    const MapPoint home = s.map->extent().center();
+    const MapPoint next(home.x() + s.map->extent().width(), home.y(), statePlane);
+    loadScreen(s, next);
+    loadScreen(s, home);
+    QList<ScreenLoad> loads;
+    bool away = false;
     for (auto _ : state) {
-        const int before = s.tilesLoaded;
-        QElapsedTimer timer;
-        timer.start();
-        const MapPoint c = s.map->extent().center();
-        s.map->centerAt(MapPoint(c.x() + step * s.map->extent().width(), c.y(), statePlane));
-        s.waitIdle();
-        const QImage frame = s.window.grabWindow();
-        benchmark::DoNotOptimize(frame.constBits());
-        seconds += timer.nsecsElapsed() / 1e9;
-        tiles += s.tilesLoaded - before;
-        step = -step;
+        // Every tile forgotten: back and forth between two views, each is new to the app.
+        for (TiledMapServiceLayer *layer : s.tiled) {
+            const qint64 limit = layer->cacheLimit();
+            layer->setCacheLimit(0);
+            layer->setCacheLimit(limit);
+        }
+        away = !away;
+        loads.append(loadScreen(s, away ? next : home));
+        state.SetIterationTime(loads.last().tilesMs / 1000);
     }
-    state.counters["tiles_per_s"] = seconds > 0 ? tiles / seconds : 0;
+    reportLoads(state, loads);
 }
-BENCHMARK(BM_LoadNewScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadNewScreen)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same, on ground that neither the app nor the local services have seen: their drawing of
+// each tile on its first request is in the time.
+void BM_LoadNewScreenUndrawn(benchmark::State &state)
+{
+    Scene &s = scene();
+    QList<ScreenLoad> loads;
+    for (auto _ : state) {
+        const MapPoint c = s.map->extent().center();
+        loads.append(loadScreen(s, MapPoint(c.x() + s.map->extent().width(), c.y(), statePlane)));
+        state.SetIterationTime(loads.last().tilesMs / 1000);
+    }
+    reportLoads(state, loads);
+}
+// A few screens eastwards stay inside the county.
+BENCHMARK(BM_LoadNewScreenUndrawn)->Iterations(4)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

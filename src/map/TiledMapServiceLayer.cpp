@@ -55,7 +55,7 @@ QUrl TiledMapServiceLayer::tileUrl(const TileKey &key) const
 
 void TiledMapServiceLayer::setWantedTiles(const void *client, const QList<TileKey> &tiles)
 {
-    m_wanted[client] = QSet<TileKey>(tiles.begin(), tiles.end());
+    m_wanted[client] = tiles;
     updateRequests();
 }
 
@@ -83,9 +83,18 @@ qint64 TiledMapServiceLayer::cacheLimit() const
 
 void TiledMapServiceLayer::updateRequests()
 {
+    // The server answers in the order asked: each client's order (the middle of its view
+    // first) is kept.
+    QList<TileKey> order;
     QSet<TileKey> wanted;
-    for (const QSet<TileKey> &tiles : std::as_const(m_wanted))
-        wanted.unite(tiles);
+    for (const QList<TileKey> &tiles : std::as_const(m_wanted)) {
+        for (const TileKey &key : tiles) {
+            if (!wanted.contains(key)) {
+                wanted.insert(key);
+                order.append(key);
+            }
+        }
+    }
 
     // Cancel what nobody shows any more; a tile being decoded is left to finish.
     for (auto it = m_inFlight.begin(); it != m_inFlight.end();) {
@@ -97,7 +106,7 @@ void TiledMapServiceLayer::updateRequests()
             ++it;
         }
     }
-    for (const TileKey &key : std::as_const(wanted)) {
+    for (const TileKey &key : std::as_const(order)) {
         if (!m_cache.contains(key) && !m_inFlight.contains(key) && !m_missing.contains(key))
             requestTile(key);
     }

@@ -24,8 +24,9 @@ public:
     TileInfo tileInfo() const { return m_tileInfo; }
     QUrl tileUrl(const TileKey &key) const;
 
-    // Maps say which tiles they show; each call replaces that client's list. Tiles neither
-    // cached nor wanted by any client are no longer fetched.
+    // Maps say which tiles they show, most wanted first; each call replaces that client's list.
+    // Tiles are asked for in that order; tiles neither cached nor wanted by any client are no
+    // longer fetched.
     void setWantedTiles(const void *client, const QList<TileKey> &tiles);
     void releaseTiles(const void *client);
 
@@ -50,7 +51,7 @@ private:
     void tileReplyFinished(const TileKey &key, QNetworkReply *reply);
 
     TileInfo m_tileInfo;
-    QHash<const void *, QSet<TileKey>> m_wanted;
+    QHash<const void *, QList<TileKey>> m_wanted;
     QHash<TileKey, QNetworkReply *> m_inFlight; // reply is null while decoding
     QSet<TileKey> m_missing;                    // answered 404: never asked again
     mutable QCache<TileKey, QImage> m_cache;

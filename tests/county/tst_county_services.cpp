@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <QTcpSocket>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -732,6 +733,117 @@ private slots:
                           "SP-999-99.pdf")
                      .status,
                  404);
+    }
+
+    // A large export is drawn beside the other requests, not before them.
+    void aLongDrawingHoldsUpNoOtherReply()
+    {
+        const QUrl big = http.url("/ArcGIS/rest/services/Labels/MapServer/export",
+                                  {{"bbox", box(County::MapExtent)},
+                                   {"size", "4096,4096"},
+                                   {"format", "png32"},
+                                   {"f", "image"}});
+        QNetworkReply *drawing = http.nam.get(QNetworkRequest(big));
+        QTRY_COMPARE(server->requestCount("/ArcGIS/rest/services/Labels/MapServer/export"), 1);
+        const auto probe = http.get("/probe");
+        QCOMPARE(probe.status, 200);
+        QVERIFY(!drawing->isFinished());
+        const auto image = http.finish(drawing, 60000);
+        QCOMPARE(QImage::fromData(image.body).size(), QSize(4096, 4096));
+    }
+
+    // HTTP/1.1: a client that sends several requests on one connection reads the replies in
+    // that order, however long each takes to make.
+    void repliesOnOneConnectionKeepTheirOrder()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server->port());
+        QVERIFY(socket.waitForConnected(5000));
+        const QByteArray exportPath =
+            http.url("/ArcGIS/rest/services/Parcels/MapServer/export",
+                     {{"bbox", box(County::MapExtent)}, {"size", "2048,2048"}, {"f", "image"}})
+                .toString(QUrl::RemoveScheme | QUrl::RemoveAuthority)
+                .toUtf8();
+        socket.write("GET " + exportPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" +
+                     "GET /probe HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        // Each reply: its headers, then Content-Length bytes of body.
+        QByteArray in;
+        QList<QPair<QByteArray, QByteArray>> replies; // content type, body
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                in += socket.readAll();
+                for (int end; replies.size() < 2 && (end = int(in.indexOf("\r\n\r\n"))) >= 0;) {
+                    const QByteArray head = in.left(end).toLower();
+                    const auto field = [&](const QByteArray &name) {
+                        const int at = int(head.indexOf("\r\n" + name + ": "));
+                        const int from = at + int(name.size()) + 4;
+                        return at < 0 ? QByteArray()
+                                      : head.mid(from, head.indexOf('\r', from) - from);
+                    };
+                    const int length = field("content-length").toInt();
+                    if (in.size() < end + 4 + length)
+                        break;
+                    replies.append({field("content-type"), in.mid(end + 4, length)});
+                    in.remove(0, end + 4 + length);
+                }
+                return replies.size() == 2;
+            }(),
+            60000);
+        QCOMPARE(replies[0].first, QByteArray("image/png"));
+        QCOMPARE(QImage::fromData(replies[0].second).size(), QSize(2048, 2048));
+        QCOMPARE(replies[1].second, QByteArray("OK"));
+    }
+
+    // Drawn at once on several threads, tiles and exports are the pictures drawn one at a time.
+    void drawingsAtOnceGiveTheSameBytes()
+    {
+        CountyServer twin(CountyServer::Options{2000, 99});
+        QVERIFY(twin.listen(0) != 0);
+        HttpClient twinHttp;
+        twinHttp.base = twin.baseUrl();
+
+        const QRectF area = county().neighbourhoods.first().area;
+        const QPointF c = area.center();
+        const MapCatalog::Lod lod = MapCatalog::lods().at(10);
+        const double span = lod.resolution * MapCatalog::TileSize;
+        const int col = int((c.x() - MapCatalog::tileOrigin().x()) / span);
+        const int row = int((MapCatalog::tileOrigin().y() - c.y()) / span);
+        QList<QUrl> urls;
+        for (const char *name : {"BaseMap", "Orthos2010", "Hydrography"})
+            for (int i = 0; i < 4; ++i)
+                urls << http.url(QStringLiteral("/ArcGIS/rest/services/%1/MapServer/tile/10/%2/%3")
+                                     .arg(name)
+                                     .arg(row + i / 2)
+                                     .arg(col + i % 2));
+        for (const char *path :
+             {"Parcels/MapServer/export", "Labels/MapServer/export", "Services/MapServer/export",
+              "Elevation/ImageServer/exportImage", "Orthos2013/ImageServer/exportImage"})
+            urls << http.url(QStringLiteral("/ArcGIS/rest/services/") + path,
+                             {{"bbox", box(area)}, {"size", "600,400"}, {"f", "image"}});
+
+        QList<QNetworkReply *> atOnce;
+        for (QUrl url : urls) {
+            url.setPort(twin.port());
+            atOnce << twinHttp.nam.get(QNetworkRequest(url));
+        }
+        for (int i = 0; i < urls.size(); ++i) {
+            const auto alone = http.finish(http.nam.get(QNetworkRequest(urls[i])), 60000);
+            const auto together = twinHttp.finish(atOnce[i], 60000);
+            QCOMPARE(alone.status, 200);
+            QCOMPARE(together.status, 200);
+            const QImage a = QImage::fromData(alone.body);
+            const QImage b = QImage::fromData(together.body);
+            QVERIFY2(!a.isNull() && a.size() == b.size(), qPrintable(urls[i].toString()));
+            // Text may come out anti-aliased a little differently as glyph caches fill, on one
+            // thread as on several; a drawing spoilt by another would differ far more.
+            int differing = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+            QVERIFY2(
+                differing <= a.width() * a.height() / 100,
+                qPrintable(QStringLiteral("%1: %2 pixels").arg(urls[i].toString()).arg(differing)));
+        }
     }
 
     void faultsPerPath_data()

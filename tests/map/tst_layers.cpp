@@ -7,6 +7,7 @@
 #include "TiledMapServiceLayer.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +16,27 @@ namespace {
 QUrlQuery queryOf(const QUrl &url)
 {
     return QUrlQuery(url);
+}
+
+// Notes the order in which requests are handed to the network.
+class RecordingNetwork : public QNetworkAccessManager
+{
+public:
+    QList<QString> tilePaths;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
+                                 QIODevice *data) override
+    {
+        if (request.url().path().contains(QLatin1String("/tile/")))
+            tilePaths.append(request.url().path());
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
+QString tilePath(const TileKey &key)
+{
+    return QStringLiteral("/Base/MapServer/tile/%1/%2/%3").arg(key.level).arg(key.row).arg(key.col);
 }
 
 } // namespace
@@ -175,6 +197,50 @@ private slots:
 
         layer.setWantedTiles(&clientA, wanted); // cached: nothing asked again
         QCOMPARE(layer.requestsInFlight(), 0);
+    }
+
+    // Served in the order asked, the middle of a view comes first only if it is asked first.
+    void tilesAreAskedInTheOrderWanted()
+    {
+        FakeMapServices services;
+        RecordingNetwork network;
+        TiledMapServiceLayer layer(services.url("/Base/MapServer"), &network);
+        QSignalSpy loaded(&layer, &Layer::loadedChanged);
+        QVERIFY(loaded.wait());
+        // A 7 by 7 view, its middle first and its corners last.
+        QList<TileKey> view;
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 7; ++col)
+                view.append({4, row, col});
+        std::stable_sort(view.begin(), view.end(), [](const TileKey &a, const TileKey &b) {
+            return std::abs(a.row - 3) + std::abs(a.col - 3) <
+                   std::abs(b.row - 3) + std::abs(b.col - 3);
+        });
+        // A second map's view overlaps the first; its own order holds for the tiles it adds.
+        QList<TileKey> other;
+        for (int col = 9; col >= 5; --col)
+            other.append({4, 3, col});
+        int client = 0, second = 0;
+        layer.setWantedTiles(&client, view);
+        layer.setWantedTiles(&second, other);
+
+        QStringList expected;
+        for (const TileKey &key : view)
+            expected.append(tilePath(key));
+        QCOMPARE(network.tilePaths.mid(0, view.size()), expected);
+        QCOMPARE(network.tilePaths.mid(view.size()),
+                 QStringList({tilePath({4, 3, 9}), tilePath({4, 3, 8}), tilePath({4, 3, 7})}));
+
+        // A view that moves on asks for its new tiles in its order too, behind none of the old.
+        network.tilePaths.clear();
+        layer.releaseTiles(&second);
+        QList<TileKey> moved;
+        for (int col = 12; col >= 10; --col)
+            moved.append({4, 0, col});
+        layer.setWantedTiles(&client, moved);
+        QCOMPARE(network.tilePaths,
+                 QStringList({tilePath({4, 0, 12}), tilePath({4, 0, 11}), tilePath({4, 0, 10})}));
+        QCOMPARE(layer.requestsInFlight(), 3);
     }
 
     void tilesNoLongerWantedAreCancelled()

@@ -11,6 +11,8 @@
 #include <QSslKey>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -82,6 +84,35 @@ public:
 
     County::Data county;
     Services services;
+
+    // A reply waiting for its turn on a connection: HTTP/1.1 answers in the order asked.
+    struct Outgoing
+    {
+        bool ready = false;
+        bool send = true; // false: no answer at all
+        HttpReply reply;
+        bool head = false;
+        bool keepAlive = true;
+        bool cut = false;
+    };
+    QHash<QTcpSocket *, QList<std::shared_ptr<Outgoing>>> outgoing;
+
+    std::shared_ptr<Outgoing> enqueue(QTcpSocket *socket)
+    {
+        if (!outgoing.contains(socket))
+            QObject::connect(socket, &QObject::destroyed, &front,
+                             [this, socket] { outgoing.remove(socket); });
+        auto slot = std::make_shared<Outgoing>();
+        outgoing[socket].append(slot);
+        return slot;
+    }
+    // Writes the replies at the head of the socket's queue that are ready.
+    void flush(QTcpSocket *socket);
+
+    // Draws tiles and exported images, several at once, so that a large export holds up
+    // neither the other drawings nor the quick replies. Declared after `services`: it is
+    // gone, its drawings finished, before they are.
+    QThreadPool drawing;
     HttpFront front;
     HttpFront tlsFront;
     quint16 port = 0;
@@ -135,9 +166,23 @@ HttpReply malformed(const HttpReply &reply)
 
 } // namespace
 
+void CountyServer::Private::flush(QTcpSocket *socket)
+{
+    const auto queue = outgoing.find(socket);
+    if (queue == outgoing.end())
+        return;
+    while (!queue->isEmpty() && queue->first()->ready) {
+        const std::shared_ptr<Outgoing> next = queue->takeFirst();
+        if (next->send && socket->state() == QAbstractSocket::ConnectedState)
+            writeReply(socket, next->reply, next->head, next->keepAlive, next->cut);
+    }
+}
+
 CountyServer::CountyServer(const Options &options, QObject *parent)
     : QObject(parent), d(std::make_unique<Private>(options))
 {
+    // A client opens six connections to a host; a few more serve a second client.
+    d->drawing.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 8));
     d->certificateFile = options.certificateFile;
     d->keyFile = options.keyFile;
     d->front.onRequest = [this](const QHttpServerRequest &request, QTcpSocket *socket) {
@@ -172,23 +217,38 @@ void CountyServer::answer(const QHttpServerRequest &request, QTcpSocket *socket,
         d->log.removeFirst();
 
     const Fault fault = d->takeFault(req.path);
-    if (fault.kind == Fault::NoAnswer)
-        return;
-    HttpReply reply =
-        fault.kind == Fault::Status ? HttpReply::withStatus(fault.status) : d->services.route(req);
-    if (fault.kind == Fault::Malformed)
-        reply = malformed(reply);
-    const bool head = req.method == "HEAD";
-    const bool keepAlive = req.header("connection").toLower() != "close";
-    const bool cut = fault.kind == Fault::Cut;
-    QPointer<QTcpSocket> guarded(socket);
-    if (fault.delayMs > 0) {
-        QTimer::singleShot(fault.delayMs, this, [guarded, reply, head, keepAlive, cut] {
-            if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
-                writeReply(guarded, reply, head, keepAlive, cut);
+    const std::shared_ptr<Private::Outgoing> slot = d->enqueue(socket);
+    slot->head = req.method == "HEAD";
+    slot->keepAlive = req.header("connection").toLower() != "close";
+    slot->cut = fault.kind == Fault::Cut;
+    const QPointer<QTcpSocket> guarded(socket);
+    auto send = [this, guarded, slot, fault](HttpReply reply) {
+        slot->reply = fault.kind == Fault::Malformed ? malformed(reply) : std::move(reply);
+        auto ready = [this, guarded, slot] {
+            slot->ready = true;
+            if (guarded)
+                d->flush(guarded);
+        };
+        if (fault.delayMs > 0)
+            QTimer::singleShot(fault.delayMs, this, ready);
+        else
+            ready();
+    };
+    if (fault.kind == Fault::NoAnswer) {
+        slot->send = false;
+        slot->ready = true;
+        d->flush(socket);
+    } else if (fault.kind == Fault::Status) {
+        send(HttpReply::withStatus(fault.status));
+    } else if (Services::drawsOnly(req)) {
+        // The reply is written on this thread; one that comes as the server goes is dropped.
+        d->drawing.start([this, services = &d->services, req, send]() mutable {
+            HttpReply reply = services->route(req);
+            QMetaObject::invokeMethod(
+                this, [send = std::move(send), reply = std::move(reply)] { send(reply); });
         });
     } else {
-        writeReply(socket, reply, head, keepAlive, cut);
+        send(d->services.route(req));
     }
 }
 

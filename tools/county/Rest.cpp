@@ -121,6 +121,16 @@ QByteArray encode(const QImage &img, const QByteArray &format)
     return bytes;
 }
 
+// Where the service's kind ("MapServer", …) stands in the segments after "/arcgis/rest/"; -1
+// when no segment names one.
+int kindIndex(const QStringList &seg)
+{
+    for (int i = 1; i < seg.size(); ++i)
+        if (seg[i].endsWith("Server", Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
+
 // Extent of an export, widened to the image's aspect ratio as servers do.
 QRectF fitExtent(const QRectF &bbox, QSize size)
 {
@@ -308,6 +318,23 @@ QList<Services::Feature> Services::features(const Service &svc, int layerId, con
     return out;
 }
 
+bool Services::drawsOnly(const HttpRequest &req)
+{
+    if (!req.path.startsWith(QLatin1String("/arcgis/rest/services/"), Qt::CaseInsensitive))
+        return false;
+    const QStringList seg = req.path.mid(13).split('/', Qt::SkipEmptyParts);
+    const int kindAt = kindIndex(seg);
+    if (kindAt < 2 || kindAt + 1 >= seg.size())
+        return false;
+    const QString &kind = seg[kindAt];
+    const QString &op = seg[kindAt + 1];
+    if (kind.compare("MapServer", Qt::CaseInsensitive) == 0)
+        return op.compare("tile", Qt::CaseInsensitive) == 0 ||
+               op.compare("export", Qt::CaseInsensitive) == 0;
+    return kind.compare("ImageServer", Qt::CaseInsensitive) == 0 &&
+           op.compare("exportImage", Qt::CaseInsensitive) == 0;
+}
+
 HttpReply Services::rest(const HttpRequest &req, const QStringList &seg)
 {
     if (seg.size() >= 3 && seg[0].compare("directories", Qt::CaseInsensitive) == 0)
@@ -322,10 +349,7 @@ HttpReply Services::rest(const HttpRequest &req, const QStringList &seg)
         return HttpReply::json(QJsonDocument(QJsonObject{
             {"currentVersion", 10.11}, {"folders", QJsonArray{"Utilities"}}, {"services", list}}));
     }
-    int kindAt = -1;
-    for (int i = 1; i < seg.size() && kindAt < 0; ++i)
-        if (seg[i].endsWith("Server", Qt::CaseInsensitive))
-            kindAt = i;
+    const int kindAt = kindIndex(seg);
     if (kindAt < 2)
         return HttpReply::notFound();
     const QString name = seg.mid(1, kindAt - 1).join('/');
@@ -455,9 +479,12 @@ HttpReply Services::imageReply(const HttpRequest &req, const QImage &img, const 
     const QString f = req.param("f").toLower();
     if (f != "json" && f != "pjson")
         return HttpReply::bytes(bytes, mime);
-    const QString name =
-        QStringLiteral("%1%2.%3").arg(prefix).arg(m_nextOutput++).arg(jpg ? "jpg" : "png");
-    m_outputs.insert(name, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
+    QString name;
+    {
+        const QMutexLocker lock(&m_cacheLock);
+        name = QStringLiteral("%1%2.%3").arg(prefix).arg(m_nextOutput++).arg(jpg ? "jpg" : "png");
+        m_outputs.insert(name, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
+    }
     return HttpReply::json(QJsonDocument(QJsonObject{
         {"href", req.baseUrl + "/ArcGIS/rest/directories/arcgisoutput/" + name},
         {"width", img.width()},
@@ -468,6 +495,7 @@ HttpReply Services::imageReply(const HttpRequest &req, const QImage &img, const 
 
 HttpReply Services::output(const QString &name)
 {
+    const QMutexLocker lock(&m_cacheLock);
     const QByteArray *bytes = m_outputs.object(name);
     if (!bytes)
         return HttpReply::notFound();

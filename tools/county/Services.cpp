@@ -153,9 +153,13 @@ HttpReply Services::streetList(const HttpRequest &req) const
 QByteArray Services::cachedBytes(QCache<QString, QByteArray> &cache, const QString &key,
                                  const std::function<QByteArray()> &make)
 {
-    if (const QByteArray *cached = cache.object(key))
-        return *cached;
+    {
+        const QMutexLocker lock(&m_cacheLock);
+        if (const QByteArray *cached = cache.object(key))
+            return *cached;
+    }
     const QByteArray bytes = make();
+    const QMutexLocker lock(&m_cacheLock);
     // QCache counts cost in ints; kilobytes keep large bounds in range.
     cache.insert(key, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
     return bytes;

@@ -8,6 +8,7 @@
 
 #include <QCache>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 
 #include <functional>
@@ -23,6 +24,9 @@ public:
     ~Services();
 
     HttpReply route(const HttpRequest &req);
+    // Whether the request only draws (a tile, an exported map or image): `route` may answer
+    // such requests on any thread, several at once; every other request stays on one thread.
+    static bool drawsOnly(const HttpRequest &req);
 
     // The layer configuration file, with every address on `baseUrl`.
     QByteArray configFile(const QString &baseUrl) const;
@@ -62,9 +66,10 @@ private:
     // `name`: the path after "/DevelopmentPlansReview/".
     HttpReply developmentPlan(const QString &name);
     HttpReply index(const HttpRequest &req) const;
-    // The bytes cached under `key`, else `make()`'s, kept there for the next time.
-    static QByteArray cachedBytes(QCache<QString, QByteArray> &cache, const QString &key,
-                                  const std::function<QByteArray()> &make);
+    // The bytes cached under `key`, else `make()`'s, kept there for the next time. `make` runs
+    // unlocked, so that drawings on several threads go on at once.
+    QByteArray cachedBytes(QCache<QString, QByteArray> &cache, const QString &key,
+                           const std::function<QByteArray()> &make);
 
     // Features of a layer as (geometry ring or line, attributes by field name).
     struct Feature
@@ -85,6 +90,7 @@ private:
     QSet<QString> m_photoPaths;           // "dir/name"
     QHash<QString, int> m_deedByDocument; // deed and map document numbers
     QHash<QString, int> m_planByDocument; // "2010/…/SP-005-10.pdf" in lower case: feature index
+    QMutex m_cacheLock; // the caches and m_nextOutput: drawings fill them from several threads
     QCache<QString, QByteArray> m_tiles;
     QCache<QString, QByteArray> m_outputs; // exported images handed out by href
     QCache<QString, QByteArray> m_documents;
