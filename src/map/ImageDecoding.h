@@ -4,7 +4,8 @@
 #include <QFuture>
 #include <QImage>
 
-// Decodes image bytes on the thread pool, ready for the scene graph (premultiplied ARGB).
+// Decodes image bytes on the thread pool, ready for the scene graph: an opaque picture as RGB32
+// (drawn by copying, without blending), one with transparent pixels as premultiplied ARGB.
 namespace ImageDecoding {
 QFuture<QImage> decode(QByteArray bytes);
 }

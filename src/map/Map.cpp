@@ -523,7 +523,8 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     }
     if (!root)
         root = new MapRootNode;
-    root->sync(window(), QMatrix4x4(itemTransform(nullptr, nullptr)), groups);
+    root->sync(window(), QMatrix4x4(itemTransform(nullptr, nullptr)),
+               window()->effectiveDevicePixelRatio(), groups);
     return root;
 }
 

@@ -4,20 +4,24 @@
 #include <QSGImageNode>
 #include <QSGOpacityNode>
 #include <QSGTexture>
-#include <QSet>
+
+#include <cmath>
 
 MapRootNode::~MapRootNode()
 {
     // The children go first: they use the textures.
     removeAllChildNodes();
-    qDeleteAll(m_textures);
+    for (const Texture &texture : std::as_const(m_textures))
+        delete texture.texture;
 }
 
-void MapRootNode::sync(QQuickWindow *window, const QMatrix4x4 &sceneMatrix,
+void MapRootNode::sync(QQuickWindow *window, const QMatrix4x4 &sceneMatrix, qreal devicePixelRatio,
                        const QList<MapDrawGroup> &groups)
 {
+    ++m_frame;
     setCombinedMatrix(sceneMatrix);
-    QSet<qint64> used;
+    const QTransform itemToDevice =
+        sceneMatrix.toTransform() * QTransform::fromScale(devicePixelRatio, devicePixelRatio);
     QSGNode *groupNode = firstChild();
     for (const MapDrawGroup &group : groups) {
         const bool freshGroup = !groupNode;
@@ -27,18 +31,28 @@ void MapRootNode::sync(QQuickWindow *window, const QMatrix4x4 &sceneMatrix,
         for (const MapDrawImage &image : group.images) {
             const bool fresh = !imageNode;
             auto *node = fresh ? window->createImageNode() : static_cast<QSGImageNode *>(imageNode);
-            const qint64 key = image.image.cacheKey();
-            used.insert(key);
-            QSGTexture *texture = m_textures.value(key);
-            if (!texture) {
-                texture = window->createTextureFromImage(image.image);
-                m_textures.insert(key, texture);
+            auto texture = m_textures.find(image.image.cacheKey());
+            if (texture == m_textures.end())
+                texture = m_textures.insert(image.image.cacheKey(),
+                                            {window->createTextureFromImage(image.image), 0});
+            texture->frame = m_frame;
+            // Setters are called only for a change: each marks the node, and a marked node
+            // is drawn again with every image it overlaps.
+            if (node->texture() != texture->texture)
+                node->setTexture(texture->texture);
+            const QRectF source = image.source.isNull() ? QRectF(image.image.rect()) : image.source;
+            const QSGTexture::Filtering filtering =
+                drawnOneToOne(itemToDevice, image.target, source) ? QSGTexture::Nearest
+                                                                  : QSGTexture::Linear;
+            if (fresh || node->filtering() != filtering)
+                node->setFiltering(filtering);
+            if (fresh || node->rect() != image.target)
+                node->setRect(image.target);
+            if (fresh || node->sourceRect() != source) {
+                node->setSourceRect(source);
+                // The software image node does not mark itself for a new source rectangle.
+                node->markDirty(DirtyMaterial);
             }
-            if (node->texture() != texture)
-                node->setTexture(texture);
-            node->setFiltering(QSGTexture::Linear);
-            node->setRect(image.target);
-            node->setSourceRect(image.source.isNull() ? QRectF(image.image.rect()) : image.source);
             // Added once complete: the software renderer reads a node when it is added.
             if (fresh)
                 opacity->appendChildNode(node);
@@ -51,13 +65,26 @@ void MapRootNode::sync(QQuickWindow *window, const QMatrix4x4 &sceneMatrix,
     }
     removeFrom(this, groupNode);
     for (auto it = m_textures.begin(); it != m_textures.end();) {
-        if (!used.contains(it.key())) {
-            delete it.value();
+        if (it->frame != m_frame) {
+            delete it->texture;
             it = m_textures.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+bool MapRootNode::drawnOneToOne(const QTransform &itemToDevice, const QRectF &target,
+                                const QRectF &source)
+{
+    if (itemToDevice.type() > QTransform::TxScale || itemToDevice.m11() <= 0 ||
+        itemToDevice.m22() <= 0)
+        return false;
+    const QRectF device = itemToDevice.mapRect(target);
+    const auto near = [](qreal a, qreal b) { return std::abs(a - b) < 1e-6; };
+    const auto whole = [near](qreal v) { return near(v, std::round(v)); };
+    return whole(device.x()) && whole(device.y()) && whole(source.x()) && whole(source.y()) &&
+           near(device.width(), source.width()) && near(device.height(), source.height());
 }
 
 void MapRootNode::removeFrom(QSGNode *parent, QSGNode *first)
