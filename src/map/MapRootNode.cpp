@@ -28,26 +28,19 @@ void MapRootNode::sync(QQuickWindow *window, const QMatrix4x4 &sceneMatrix, qrea
         auto *opacity = freshGroup ? new QSGOpacityNode : static_cast<QSGOpacityNode *>(groupNode);
         opacity->setOpacity(group.opacity);
         QSGNode *imageNode = opacity->firstChild();
-        for (const MapDrawImage &image : group.images) {
+        // One image node for this rectangle of the image, the next one of the group.
+        const auto place = [&](const Texture &texture, const QRectF &target, const QRectF &source,
+                               QSGTexture::Filtering filtering) {
             const bool fresh = !imageNode;
             auto *node = fresh ? window->createImageNode() : static_cast<QSGImageNode *>(imageNode);
-            auto texture = m_textures.find(image.image.cacheKey());
-            if (texture == m_textures.end())
-                texture = m_textures.insert(image.image.cacheKey(),
-                                            {window->createTextureFromImage(image.image), 0});
-            texture->frame = m_frame;
             // Setters are called only for a change: each marks the node, and a marked node
             // is drawn again with every image it overlaps.
-            if (node->texture() != texture->texture)
-                node->setTexture(texture->texture);
-            const QRectF source = image.source.isNull() ? QRectF(image.image.rect()) : image.source;
-            const QSGTexture::Filtering filtering =
-                drawnOneToOne(itemToDevice, image.target, source) ? QSGTexture::Nearest
-                                                                  : QSGTexture::Linear;
+            if (node->texture() != texture.texture)
+                node->setTexture(texture.texture);
             if (fresh || node->filtering() != filtering)
                 node->setFiltering(filtering);
-            if (fresh || node->rect() != image.target)
-                node->setRect(image.target);
+            if (fresh || node->rect() != target)
+                node->setRect(target);
             if (fresh || node->sourceRect() != source) {
                 node->setSourceRect(source);
                 // The software image node does not mark itself for a new source rectangle.
@@ -57,6 +50,31 @@ void MapRootNode::sync(QQuickWindow *window, const QMatrix4x4 &sceneMatrix, qrea
             if (fresh)
                 opacity->appendChildNode(node);
             imageNode = node->nextSibling();
+        };
+        for (const MapDrawImage &image : group.images) {
+            auto texture = m_textures.find(image.image.cacheKey());
+            if (texture == m_textures.end())
+                texture = m_textures.insert(image.image.cacheKey(),
+                                            {window->createTextureFromImage(image.image), 0});
+            texture->frame = m_frame;
+            const QRectF source = image.source.isNull() ? QRectF(image.image.rect()) : image.source;
+            if (!drawnOneToOne(itemToDevice, image.target, source)) {
+                place(*texture, image.target, source, QSGTexture::Linear);
+                continue;
+            }
+            if (image.parts.isEmpty()) {
+                place(*texture, image.target, source, QSGTexture::Nearest);
+                continue;
+            }
+            // Pixel for pixel, the parts land exactly where the whole would.
+            const double sx = image.target.width() / source.width();
+            const double sy = image.target.height() / source.height();
+            for (const QRect &part : image.parts) {
+                const QRectF target(image.target.x() + (part.x() - source.x()) * sx,
+                                    image.target.y() + (part.y() - source.y()) * sy,
+                                    part.width() * sx, part.height() * sy);
+                place(*texture, target, QRectF(part), QSGTexture::Nearest);
+            }
         }
         removeFrom(opacity, imageNode);
         if (freshGroup)

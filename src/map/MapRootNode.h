@@ -21,6 +21,8 @@ struct MapDrawImage
     QImage image;
     QRectF target;
     QRectF source; // null: the whole image
+    // Of the whole image, the parts to draw alone when it is drawn one to one; none: the whole.
+    QList<QRect> parts;
 };
 
 struct MapDrawGroup

@@ -100,6 +100,59 @@ private slots:
             QCOMPARE(reinterpret_cast<const QRgb *>(image.constScanLine(7))[7], corner);
     }
 
+    // An export image is drawn by the parts that show anything, found in blocks of 64 pixels:
+    // runs of blocks along a band, grown downwards while the band below runs alike.
+    void visibleParts_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<QList<QRect>>("parts");
+
+        const auto clear = [](QSize size) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        QImage dots = clear({256, 128});
+        dots.setPixel(70, 10, qPremultiply(qRgba(255, 0, 0, 40)));
+        dots.setPixel(200, 100, qRgba(0, 0, 0, 255));
+        QImage line = clear({200, 130});
+        QPainter(&line).fillRect(QRect(0, 5, 200, 1), Qt::black);
+        QImage post = clear({200, 130});
+        QPainter(&post).fillRect(QRect(10, 0, 1, 130), Qt::black);
+        QImage frame = clear({200, 130});
+        {
+            QPainter painter(&frame);
+            painter.fillRect(QRect(0, 0, 200, 1), Qt::black);
+            painter.fillRect(QRect(0, 0, 1, 130), Qt::black);
+            painter.fillRect(QRect(199, 0, 1, 130), Qt::black);
+        }
+        QImage opaque(100, 50, QImage::Format_RGB32);
+        opaque.fill(Qt::gray);
+
+        QTest::newRow("nothing to see") << clear({300, 200}) << QList<QRect>{};
+        QTest::newRow("two dots, a faint one")
+            << dots << QList<QRect>{{64, 0, 64, 64}, {192, 64, 64, 64}};
+        QTest::newRow("a line along the top, cut at the edge")
+            << line << QList<QRect>{{0, 0, 200, 64}};
+        QTest::newRow("a post down the side, grown over three bands")
+            << post << QList<QRect>{{0, 0, 64, 130}};
+        QTest::newRow("a frame without its foot")
+            << frame << QList<QRect>{{0, 0, 200, 64}, {0, 64, 64, 66}, {192, 64, 8, 66}};
+        QTest::newRow("opaque: the whole") << opaque << QList<QRect>{{0, 0, 100, 50}};
+        QTest::newRow("none") << QImage() << QList<QRect>{};
+    }
+    void visibleParts()
+    {
+        QFETCH(QImage, image);
+        QFETCH(QList<QRect>, parts);
+        QList<QRect> found = ImageDecoding::visibleParts(image);
+        const auto order = [](const QRect &a, const QRect &b) {
+            return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x());
+        };
+        std::sort(found.begin(), found.end(), order);
+        QCOMPARE(found, parts);
+    }
+
     // Smoothing an image drawn pixel for pixel changes nothing but costs the raster engine
     // its fast path; wherever a pixel is magnified, shrunk or falls between pixels it stays.
     void oneToOneOnlyAtWholeDevicePixels_data()
