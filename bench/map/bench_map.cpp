@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -40,6 +41,9 @@ struct Scene
 
     Scene()
     {
+        // A frame is drawn as soon as it is asked for, not after the platform's idle wait
+        // (5 ms), which is no drawing time.
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
         const QString base = county.baseUrl().toString() + "/ArcGIS/rest/services/";
         auto addTiled = [&](const QString &name, double opacity) {
             auto *layer = new TiledMapServiceLayer(QUrl(base + name + "/MapServer"), &network);
@@ -96,18 +100,53 @@ Scene &scene()
     return *theScene;
 }
 
+// One frame as the window draws it on screen, from the change to the frame shown. A grab
+// would add a copy of the whole screen that no frame on screen makes; what it adds is told
+// apart (grab_ms).
+void drawFrame(Scene &s)
+{
+    QEventLoop loop;
+    QObject::connect(&s.window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, [] { qFatal("the window drew no frame"); });
+    loop.exec();
+}
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void BM_FullRedraw(benchmark::State &state)
 {
     Scene &s = scene();
+    double shift = 1;
+    const double cpuBefore = processCpuMs();
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
-        // A full redraw: every node rebuilt, as after the map's content changed.
-        s.map->update();
+        // A full redraw: the map moved by a pixel, back and forth, so every image is drawn
+        // again at its new place.
+        const MapPoint c = s.map->extent().center();
+        s.map->centerAt(MapPoint(c.x() + shift * s.map->resolution(), c.y(), statePlane));
+        shift = -shift;
+        drawFrame(s);
+    }
+    const double iterations = double(state.iterations());
+    state.counters["ms_per_frame"] = timer.nsecsElapsed() / 1e6 / iterations;
+    // Every thread of the process: the raster engine may blend on a pool of its own.
+    state.counters["process_cpu_ms"] = (processCpuMs() - cpuBefore) / iterations;
+
+    // What a grab of an unchanged window costs: nothing is drawn, the screen is copied.
+    constexpr int grabs = 10;
+    timer.restart();
+    for (int i = 0; i < grabs; ++i) {
         const QImage frame = s.window.grabWindow();
         benchmark::DoNotOptimize(frame.constBits());
     }
-    state.counters["ms_per_frame"] = timer.nsecsElapsed() / 1e6 / double(state.iterations());
+    state.counters["grab_ms"] = timer.nsecsElapsed() / 1e6 / grabs;
+    s.waitIdle();
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -118,6 +157,7 @@ void BM_Pan100Frames(benchmark::State &state)
     const int before = s.tilesLoaded;
     qint64 frames = 0;
     double sign = 1;
+    const double cpuBefore = processCpuMs();
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
@@ -125,15 +165,15 @@ void BM_Pan100Frames(benchmark::State &state)
             const MapPoint c = s.map->extent().center();
             const double res = s.map->resolution();
             s.map->centerAt(MapPoint(c.x() + sign * 12 * res, c.y() - sign * 8 * res, statePlane));
-            QCoreApplication::processEvents();
-            const QImage frame = s.window.grabWindow();
-            benchmark::DoNotOptimize(frame.constBits());
+            drawFrame(s);
             ++frames;
         }
         sign = -sign; // back and forth, so that runs stay over the county
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     state.counters["ms_per_frame"] = seconds * 1000 / double(frames);
+    // The county services' thread included: they draw the tiles asked for.
+    state.counters["process_cpu_ms"] = (processCpuMs() - cpuBefore) / double(frames);
     state.counters["tiles_per_s"] = (s.tilesLoaded - before) / seconds;
     s.waitIdle();
 }

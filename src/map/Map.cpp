@@ -440,22 +440,24 @@ void Map::requestExport(ExportLayer *layer, bool contentChanged)
             refreshUpdating();
             return;
         }
-        auto *watcher = new QFutureWatcher<QImage>(this);
+        auto *watcher = new QFutureWatcher<ImageDecoding::SparseImage>(this);
         m_exportRequests.insert(layer, ExportRequest{nullptr, token});
-        connect(watcher, &QFutureWatcher<QImage>::finished, this,
+        connect(watcher, &QFutureWatcher<ImageDecoding::SparseImage>::finished, this,
                 [this, layer, watcher, token, view, ratio] {
                     watcher->deleteLater();
                     if (m_exportRequests.value(layer).token == token &&
                         !m_exportRequests.value(layer).reply)
                         m_exportRequests.remove(layer);
-                    const QImage image = watcher->result();
-                    if (!image.isNull() && token == m_viewToken && m_connected.contains(layer)) {
-                        m_exports.insert(layer, ExportImage{image, view, token, ratio});
+                    const ImageDecoding::SparseImage decoded = watcher->result();
+                    if (!decoded.image.isNull() && token == m_viewToken &&
+                        m_connected.contains(layer)) {
+                        m_exports.insert(
+                            layer, ExportImage{decoded.image, view, token, ratio, decoded.parts});
                         update();
                     }
                     refreshUpdating();
                 });
-        watcher->setFuture(ImageDecoding::decode(reply->readAll()));
+        watcher->setFuture(ImageDecoding::decodeSparse(reply->readAll()));
     });
     refreshUpdating();
 }
@@ -523,7 +525,8 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     }
     if (!root)
         root = new MapRootNode;
-    root->sync(window(), QMatrix4x4(itemTransform(nullptr, nullptr)), groups);
+    root->sync(window(), QMatrix4x4(itemTransform(nullptr, nullptr)),
+               window()->effectiveDevicePixelRatio(), groups);
     return root;
 }
 
@@ -587,8 +590,9 @@ QList<MapDrawGroup> Map::drawList(const Extent &view, bool *baseComplete) const
                 *baseComplete = ownTiles > 0 && tiled->requestsInFlight() == 0;
         } else if (auto *exporting = qobject_cast<ExportLayer *>(layer)) {
             const auto it = m_exports.constFind(exporting);
-            if (it != m_exports.cend() && it->extent.intersects(view))
-                group.images.append({it->image, itemRect(it->extent), {}});
+            // An image without a visible part has nothing to draw.
+            if (it != m_exports.cend() && it->extent.intersects(view) && !it->parts.isEmpty())
+                group.images.append({it->image, itemRect(it->extent), {}, it->parts});
         }
         if (!group.images.isEmpty())
             groups.append(group);

@@ -92,9 +92,10 @@ private:
     struct ExportImage
     {
         QImage image;
-        Extent extent;     // what it was made for
-        quint64 token = 0; // the view it was made for; 0 once the content changed
-        qreal ratio = 1;   // the pixel ratio it was made for
+        Extent extent;      // what it was made for
+        quint64 token = 0;  // the view it was made for; 0 once the content changed
+        qreal ratio = 1;    // the pixel ratio it was made for
+        QList<QRect> parts; // where it shows anything
     };
     struct ExportRequest
     {
