@@ -123,10 +123,12 @@ void tst_Identify::tapAsksEachVisibleDynamicLayer()
     QTRY_VERIFY(f.model()->idResults());
 
     const QList<CountyServer::Request> sent = identifyRequests(f);
-    QCOMPARE(sent.size(), 2);
-    // Bottom first: the services map lies below the parcels.
-    QCOMPARE(sent[0].path, kServicesIdentify);
-    QCOMPARE(sent[1].path, kParcelsIdentify);
+    // The two go out on connections of their own, so they may reach the server in either order.
+    QStringList paths;
+    for (const CountyServer::Request &r : sent)
+        paths.append(r.path);
+    paths.sort();
+    QCOMPARE(paths, QStringList({kParcelsIdentify, kServicesIdentify}));
     const Extent shown = view->map()->extent();
     for (const CountyServer::Request &r : sent) {
         const QUrlQuery q(r.query);
