@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace amf {
 
 namespace {
@@ -25,8 +29,8 @@ struct Traits
     bool dynamic = false;
     bool externalizable = false;
     QList<QString> members;
-    bool factoryLooked = false; // the alias is looked up once per traits
-    ClassRegistry::NodeFactory factory;
+    bool poolLooked = false; // the alias is looked up once per traits
+    std::unique_ptr<NodePool> pool;
     QList<int> fieldSlots; // where each sealed member goes in the record, resolved with the first
 };
 
@@ -181,7 +185,13 @@ public:
     {
         const qsizetype at = m_pos;
         countValue(at);
-        const quint8 marker = u8();
+        return readAmf3After(u8(), at);
+    }
+
+private:
+    // The value whose marker, at `at`, was just read (and counted).
+    Value readAmf3After(quint8 marker, qsizetype at)
+    {
         switch (Amf3Marker(marker)) {
         case Amf3Marker::Undefined:
             return {};
@@ -218,7 +228,6 @@ public:
         fail(QStringLiteral("unknown AMF 3 marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')), at);
     }
 
-private:
     // Counts nesting of complex values; the limit stops a stack overflow on deep input.
     struct Depth
     {
@@ -237,10 +246,16 @@ private:
         throw DecodeFailure{what, at};
     }
 
+    // The checks below are inline and their messages built out of line, so that the good
+    // path is a compare and a branch.
     void countValue(qsizetype at)
     {
-        if (++m_values > m_options.maxValues)
-            fail(QStringLiteral("more than %1 values").arg(m_options.maxValues), at);
+        if (Q_UNLIKELY(++m_values > m_options.maxValues))
+            failCount(at);
+    }
+    [[noreturn]] Q_NEVER_INLINE void failCount(qsizetype at) const
+    {
+        fail(QStringLiteral("more than %1 values").arg(m_options.maxValues), at);
     }
 
     qsizetype remaining() const { return m_size - m_pos; }
@@ -249,20 +264,28 @@ private:
     // `what` names them with %1 for the count.
     void need(quint64 count, const char *what, qsizetype at, quint64 unit = 1) const
     {
-        if (count > quint64(remaining()) / unit)
-            fail(QStringLiteral("%1 runs past the end (%2 bytes left)")
-                     .arg(QString::fromLatin1(what).arg(count))
-                     .arg(remaining()),
-                 at);
+        if (Q_UNLIKELY(count > quint64(remaining()) / unit))
+            failNeed(count, what, at);
+    }
+    [[noreturn]] Q_NEVER_INLINE void failNeed(quint64 count, const char *what, qsizetype at) const
+    {
+        fail(QStringLiteral("%1 runs past the end (%2 bytes left)")
+                 .arg(QString::fromLatin1(what).arg(count))
+                 .arg(remaining()),
+             at);
     }
 
     void needBytes(qsizetype n) const
     {
-        if (n > remaining())
-            fail(QStringLiteral("input ends inside a value (%1 bytes needed, %2 left)")
-                     .arg(n)
-                     .arg(remaining()),
-                 m_pos);
+        if (Q_UNLIKELY(n > remaining()))
+            failBytes(n);
+    }
+    [[noreturn]] Q_NEVER_INLINE void failBytes(qsizetype n) const
+    {
+        fail(QStringLiteral("input ends inside a value (%1 bytes needed, %2 left)")
+                 .arg(n)
+                 .arg(remaining()),
+             m_pos);
     }
 
     quint8 u8()
@@ -293,7 +316,32 @@ private:
         std::memcpy(&d, &bits, sizeof d);
         return d;
     }
-    quint32 u29()
+    Q_ALWAYS_INLINE quint32 u29()
+    {
+        // One check for the longest form; the byte-by-byte reader only near the end.
+        if (Q_LIKELY(remaining() >= 4)) {
+            const uchar *p = m_data + m_pos;
+            quint32 v = p[0];
+            if (!(v & 0x80)) {
+                m_pos += 1;
+                return v;
+            }
+            v = ((v & 0x7F) << 7) | (p[1] & 0x7F);
+            if (!(p[1] & 0x80)) {
+                m_pos += 2;
+                return v;
+            }
+            v = (v << 7) | (p[2] & 0x7F);
+            if (!(p[2] & 0x80)) {
+                m_pos += 3;
+                return v;
+            }
+            m_pos += 4;
+            return (v << 8) | p[3];
+        }
+        return u29Checked();
+    }
+    quint32 u29Checked()
     {
         quint32 v = 0;
         for (int i = 0; i < 3; ++i) {
@@ -305,7 +353,7 @@ private:
         return (v << 8) | u8();
     }
 
-    QString utf8(quint64 length)
+    Q_ALWAYS_INLINE QString utf8(quint64 length)
     {
         const qsizetype at = m_pos;
         need(length, "text of %1 bytes", at);
@@ -319,21 +367,37 @@ private:
     {
         const qsizetype at = m_pos;
         const quint32 u = u29();
-        if (!(u & InlineFlag)) {
-            const quint32 index = u >> 1;
-            if (index >= quint32(m_strings.size()))
-                fail(QStringLiteral("string reference %1 out of range (%2 strings read)")
-                         .arg(index)
-                         .arg(m_strings.size()),
-                     at);
-            return m_strings[index];
-        }
+        if (!(u & InlineFlag))
+            return referencedString(u >> 1, at);
         const quint32 length = u >> 1;
         if (length == 0)
             return QStringLiteral(""); // never in the table; empty, not null
+        const qsizetype start = m_pos;
         QString s = utf8(length);
-        m_strings.append(s);
+        m_strings.push_back({start, length, 0});
         return s;
+    }
+
+    // Most texts are never referenced: the table holds where each one is, and the first
+    // reference decodes it once for all later ones to share.
+    const QString &referencedString(quint32 index, qsizetype at)
+    {
+        if (Q_UNLIKELY(index >= m_strings.size()))
+            failStringReference(index, at);
+        StringEntry &entry = m_strings[index];
+        if (entry.shared == 0) {
+            m_shared.push_back(Decoder::decodeText(
+                reinterpret_cast<const char *>(m_data + entry.offset), entry.length));
+            entry.shared = quint32(m_shared.size());
+        }
+        return m_shared[entry.shared - 1];
+    }
+    [[noreturn]] Q_NEVER_INLINE void failStringReference(quint32 index, qsizetype at) const
+    {
+        fail(QStringLiteral("string reference %1 out of range (%2 strings read)")
+                 .arg(index)
+                 .arg(m_strings.size()),
+             at);
     }
 
     // Every complex value starts with a U29 whose low bit tells an inline value from a reference
@@ -376,14 +440,14 @@ private:
 
     size_t addObject(Type type, const std::shared_ptr<Complex> &node)
     {
-        m_objects.push_back({type, node, true});
+        m_objects.push_back({node, type, true});
         return m_objects.size() - 1;
     }
     void closeObject(size_t index) { m_objects[index].open = false; }
 
     size_t addObject0(Type type, const std::shared_ptr<Complex> &node)
     {
-        m_amf0Refs.push_back({type, node, true});
+        m_amf0Refs.push_back({node, type, true});
         return m_amf0Refs.size() - 1;
     }
 
@@ -520,7 +584,7 @@ private:
         RemoteClass *record = o ? o->instancePointer() : nullptr;
         if (!o)
             o = std::make_shared<Object>();
-        o->className = traits->className;
+        o->className = QString(traits->className); // inline, where assignment is a call into Qt
         o->dynamic = traits->dynamic;
         o->externalizable = traits->externalizable;
         // The object enters the table before its members: they may refer back to it.
@@ -552,11 +616,13 @@ private:
     {
         if (traits.externalizable || traits.className.isEmpty() || !m_options.createRecords)
             return nullptr;
-        if (!traits.factoryLooked) {
-            traits.factory = ClassRegistry::nodeByAlias(traits.className);
-            traits.factoryLooked = true;
+        if (!traits.poolLooked) {
+            if (const ClassRegistry::PoolFactory makePool =
+                    ClassRegistry::poolByAlias(traits.className))
+                traits.pool = makePool();
+            traits.poolLooked = true;
         }
-        return traits.factory ? traits.factory() : nullptr;
+        return traits.pool ? traits.pool->make() : nullptr;
     }
 
     // The members go straight into the record's fields; the node keeps none of them.
@@ -570,19 +636,28 @@ private:
                 traits.fieldSlots.append(record.memberSlot(name));
         }
         for (qsizetype i = 0; i < traits.members.size(); ++i)
-            deliver(record, traits.fieldSlots[i], traits.members[i], readAmf3());
+            readMemberInto(record, traits.fieldSlots[i], traits.members[i]);
         if (traits.dynamic) {
             for (;;) {
                 const QString name = string3();
                 if (name.isEmpty())
                     break;
-                deliver(record, record.memberSlot(name), name, readAmf3());
+                readMemberInto(record, record.memberSlot(name), name);
             }
         }
     }
 
-    static void deliver(RemoteClass &record, int slot, const QString &name, Value &&value)
+    // Texts, most of a record, go to their field without a Value around them.
+    void readMemberInto(RemoteClass &record, int slot, const QString &name)
     {
+        const qsizetype at = m_pos;
+        countValue(at);
+        const quint8 marker = u8();
+        if (marker == quint8(Amf3Marker::String) && slot >= 0) {
+            record.readText(slot, string3());
+            return;
+        }
+        Value value = readAmf3After(marker, at);
         if (slot >= 0)
             record.readSlot(slot, std::move(value));
         else if (slot == RemoteClass::ByName)
@@ -677,15 +752,20 @@ private:
     void resetTables()
     {
         m_strings.clear();
+        m_shared.clear();
         m_objects.clear();
         m_traits.clear();
         m_amf0Refs.clear();
+        // Guesses from what is left to read, so that a large reply's tables do not grow step
+        // by step: a text per 16 bytes, an object per 64. Never more than the input can hold.
+        m_strings.reserve(size_t(remaining() / 16));
+        m_objects.reserve(size_t(remaining() / 64));
     }
 
     struct Entry
     {
-        Type type;
         std::shared_ptr<Complex> node;
+        Type type;
         bool open;
     };
 
@@ -695,7 +775,15 @@ private:
     Options m_options;
     int m_depth = 0;
     qsizetype m_values = 0;
-    QList<QString> m_strings;
+    struct StringEntry
+    {
+        qsizetype offset;
+        quint32 length;
+        quint32 shared; // 1 + its index in m_shared once referenced, else 0
+    };
+
+    std::vector<StringEntry> m_strings;
+    std::vector<QString> m_shared;
     std::vector<Entry> m_objects;
     std::vector<std::shared_ptr<Traits>> m_traits;
     std::vector<Entry> m_amf0Refs;
@@ -725,12 +813,28 @@ QString Decoder::decodeText(const char *data, qsizetype size)
         return QStringLiteral("");
     const auto *p = reinterpret_cast<const uchar *>(data);
     // One allocation: a text never has more UTF-16 units than bytes. ASCII, the common case,
-    // is widened in the same pass that looks for anything else.
+    // is widened eight bytes at a time in the pass that looks for anything else.
     QString out(size, Qt::Uninitialized);
-    QChar *d = out.data();
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
     qsizetype i = 0;
+#if defined(__SSE2__)
+    if (size >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        for (;;) {
+            // The last eight bytes end at the end, overlapping some already widened.
+            const qsizetype at = i + 8 <= size ? i : size - 8;
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + at));
+            if (_mm_movemask_epi8(bytes))
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + at), _mm_unpacklo_epi8(bytes, zero));
+            i = at + 8;
+            if (i == size)
+                return out;
+        }
+    }
+#endif
     while (i < size && p[i] < 0x80) {
-        d[i] = QChar(p[i]);
+        d[i] = p[i];
         ++i;
     }
     if (i == size)
@@ -740,29 +844,28 @@ QString Decoder::decodeText(const char *data, qsizetype size)
     while (i < size) {
         const uchar b = p[i];
         if (b < 0x80) {
-            d[k++] = QChar(b);
+            d[k++] = b;
             i += 1;
         } else if ((b & 0xE0) == 0xC0 && cont(i + 1)) {
             // Also takes Java's two-byte form of U+0000.
-            d[k++] = QChar(char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F)));
+            d[k++] = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
             i += 2;
         } else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
             // One UTF-16 unit; surrogates written separately pair up in the string.
-            d[k++] =
-                QChar(char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F)));
+            d[k++] = char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
             i += 3;
         } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
             const char32_t cp = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) |
                                 ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
             if (cp >= 0x10000 && cp <= 0x10FFFF) {
-                d[k++] = QChar(QChar::highSurrogate(cp));
-                d[k++] = QChar(QChar::lowSurrogate(cp));
+                d[k++] = QChar::highSurrogate(cp);
+                d[k++] = QChar::lowSurrogate(cp);
             } else {
-                d[k++] = QChar::ReplacementCharacter;
+                d[k++] = char16_t(QChar::ReplacementCharacter);
             }
             i += 4;
         } else {
-            d[k++] = QChar::ReplacementCharacter;
+            d[k++] = char16_t(QChar::ReplacementCharacter);
             i += 1;
         }
     }

@@ -107,6 +107,7 @@ private slots:
     void typedObjectsStraightFromTheWire_data();
     void typedObjectsStraightFromTheWire();
     void recordOutlivesTheValueTree();
+    void manyRecordsShareAllocations();
 };
 
 // Runs first: nothing in this process has touched TarvAddress yet.
@@ -497,6 +498,10 @@ void TestRecords::typedObjectsStraightFromTheWire_data()
         << amftest::wire(R"(09 05 01 0a 33 )" ACCOUNT_ALIAS R"( 0b "owner" 0b "extra" 09 "reid"
                06 03 "A" 09 05 01 04 01 04 02 06 05 "r1" 04 07)")
         << QStringList{"A/r1", "?"} << false;
+    QTest::newRow("texts by reference, the first moved into a record")
+        << amftest::wire(R"(09 05 01 0a 23 )" ACCOUNT_ALIAS R"( 0b "owner" 09 "reid"
+               06 03 "A" 06 05 "r1" 0a 01 06 06 06 08)")
+        << QStringList{"A/r1", "A/r1"} << false;
     QTest::newRow("object reference")
         << amftest::wire(R"(09 05 01 0a 23 )" ACCOUNT_ALIAS R"( 0b "owner" 09 "reid"
                06 03 "A" 06 05 "r1" 0a 02)")
@@ -535,6 +540,47 @@ void TestRecords::recordOutlivesTheValueTree()
     QCOMPARE(account->owner(), Text("A"));
     account.reset();
     QVERIFY(node.expired());
+}
+
+void TestRecords::manyRecordsShareAllocations()
+{
+    // Records of one reply sit several to an allocation: each still reads as its own, one
+    // held on its own keeps what it needs, and all are freed once none is held.
+    ReaAccount::_initRemoteClassAlias();
+    constexpr int Count = 300;
+    QList<Value> accounts;
+    for (int i = 0; i < Count; ++i) {
+        accounts.append(Value(std::make_shared<amf::Object>(
+            QString::fromLatin1(ReaAccount::Alias),
+            QList<amf::Member>{{"owner", QStringLiteral("OWNER %1").arg(i)},
+                               {"county", "TARV"}, // by reference after the first
+                               {"reid", QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0'))}})));
+    }
+    auto r = amf::Decoder::decodeAmf3(
+        amf::Encoder::encodeAmf3(Value(std::make_shared<amf::Array>(accounts))));
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QList<std::weak_ptr<amf::Complex>> nodes;
+    QList<std::shared_ptr<ReaAccount>> records;
+    for (const Value &item : r.value.list()) {
+        nodes.append(item.node());
+        records.append(std::dynamic_pointer_cast<ReaAccount>(item.object()->instance()));
+    }
+    QCOMPARE(records.size(), Count);
+    for (int i = 0; i < Count; ++i) {
+        QVERIFY(records[i]);
+        QCOMPARE(records[i]->owner(), Text(QStringLiteral("OWNER %1").arg(i)));
+        QCOMPARE(records[i]->county(), Text("TARV"));
+        QCOMPARE(records[i]->reid(), Text(QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0'))));
+        QVERIFY(!records[i]->pin());
+    }
+    std::shared_ptr<ReaAccount> kept = records[Count / 2];
+    records.clear();
+    r = {};
+    QCOMPARE(kept->owner(), Text(QStringLiteral("OWNER %1").arg(Count / 2)));
+    QVERIFY(!nodes[Count / 2].expired());
+    kept.reset();
+    for (const auto &node : std::as_const(nodes))
+        QVERIFY(node.expired());
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
