@@ -76,6 +76,7 @@ private slots:
     void roundTrip();
     void encoderWritesReferencesAndTraits();
     void encoderWritesStandardUtf8();
+    void encoderCutsLongNamesBetweenCharacters();
     void messagesHelpers();
 };
 
@@ -454,6 +455,25 @@ void TestAmfCodec::encoderWritesStandardUtf8()
     QCOMPARE(Encoder::textLength(face), 5);
     QCOMPARE(Decoder::decodeAmf3(written[0]).value.toString(), face);
     QCOMPARE(Encoder::encodeText(QString(QChar(0xD83D))), QByteArray("\xed\xa0\xbd"));
+}
+
+void TestAmfCodec::encoderCutsLongNamesBetweenCharacters()
+{
+    // AMF 0 names have a 16-bit length: one too long loses the character that crosses it,
+    // not half of it.
+    const QString fits(0xFFFF, QChar(u'a'));
+    const QString crosses = QString(0xFFFE, QChar(u'a')) + QChar(0x20AC);
+    for (const QString &name : {fits, crosses}) {
+        auto object = std::make_shared<Object>(QString(), QList<Member>{{name, Value(1)}});
+        const auto r =
+            Decoder::decodeAmf0(Encoder::encodeAmf0(Value(object), Encoder::Amf0Mode::Plain));
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        const Object *o = r.value.object();
+        QVERIFY(o);
+        const QList<Member> &members = o->members.isEmpty() ? o->dynamicMembers : o->members;
+        QCOMPARE(members.size(), 1);
+        QCOMPARE(members[0].name, name == fits ? fits : QString(0xFFFE, QChar(u'a')));
+    }
 }
 
 void TestAmfCodec::encoderWritesReferencesAndTraits()
