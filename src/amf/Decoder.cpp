@@ -43,6 +43,67 @@ const FlagNames AsyncLevel = {{"correlationId", "correlationIdBytes"}};
 const FlagNames CommandLevel = {{"operation"}};
 const FlagNames AcknowledgeLevel = {};
 
+// Writes the UTF-16 form of `size` bytes of the broker's text to `d` (room for `size` units)
+// and returns the number of units. ASCII, the common case, is widened eight bytes at a time
+// in the pass that looks for anything else.
+qsizetype widenText(const uchar *p, qsizetype size, char16_t *d)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if (size >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        for (;;) {
+            // The last eight bytes end at the end, overlapping some already widened.
+            const qsizetype at = i + 8 <= size ? i : size - 8;
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + at));
+            if (_mm_movemask_epi8(bytes))
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + at), _mm_unpacklo_epi8(bytes, zero));
+            i = at + 8;
+            if (i == size)
+                return size;
+        }
+    }
+#endif
+    while (i < size && p[i] < 0x80) {
+        d[i] = p[i];
+        ++i;
+    }
+    if (i == size)
+        return size;
+    qsizetype k = i;
+    auto cont = [&](qsizetype at) { return at < size && (p[at] & 0xC0) == 0x80; };
+    while (i < size) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            d[k++] = b;
+            i += 1;
+        } else if ((b & 0xE0) == 0xC0 && cont(i + 1)) {
+            // Also takes Java's two-byte form of U+0000.
+            d[k++] = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+            i += 2;
+        } else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
+            // One UTF-16 unit; surrogates written separately pair up in the string.
+            d[k++] = char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+            i += 3;
+        } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+            const char32_t cp = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) |
+                                ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
+            if (cp >= 0x10000 && cp <= 0x10FFFF) {
+                d[k++] = QChar::highSurrogate(cp);
+                d[k++] = QChar::lowSurrogate(cp);
+            } else {
+                d[k++] = char16_t(QChar::ReplacementCharacter);
+            }
+            i += 4;
+        } else {
+            d[k++] = char16_t(QChar::ReplacementCharacter);
+            i += 1;
+        }
+    }
+    return k;
+}
+
 } // namespace
 
 class Decoder::Reader
@@ -228,6 +289,8 @@ private:
         fail(QStringLiteral("unknown AMF 3 marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')), at);
     }
 
+    class TextBlock;
+
     // Counts nesting of complex values; the limit stops a stack overflow on deep input.
     struct Depth
     {
@@ -363,7 +426,9 @@ private:
         return s;
     }
 
-    QString string3()
+    QString string3() { return string3(nullptr); }
+    // A text; an inline one goes into `block` when there is room.
+    QString string3(TextBlock *block)
     {
         const qsizetype at = m_pos;
         const quint32 u = u29();
@@ -372,10 +437,13 @@ private:
         const quint32 length = u >> 1;
         if (length == 0)
             return QStringLiteral(""); // never in the table; empty, not null
-        const qsizetype start = m_pos;
-        QString s = utf8(length);
-        m_strings.push_back({start, length, 0});
-        return s;
+        need(length, "text of %1 bytes", m_pos);
+        const uchar *bytes = m_data + m_pos;
+        m_strings.push_back({m_pos, length, 0});
+        m_pos += length;
+        return block && block->fits(length)
+                   ? block->take(bytes, length)
+                   : Decoder::decodeText(reinterpret_cast<const char *>(bytes), length);
     }
 
     // Most texts are never referenced: the table holds where each one is, and the first
@@ -398,6 +466,103 @@ private:
                  .arg(index)
                  .arg(m_strings.size()),
              at);
+    }
+
+    // The inline texts of a record's sealed members share one allocation: each text is a QString
+    // over its own part of the block, holding a reference to the block, so that the block goes
+    // with the last of them. (A QString's data may start anywhere in its block; Qt itself does
+    // so after removing from the front.) The block is measured ahead from the bytes of the
+    // members up to the first that is no text or plain value.
+    class TextBlock
+    {
+    public:
+        TextBlock(Reader *reader, qsizetype members) : m_reader(reader), m_outer(reader->m_texts)
+        {
+            qsizetype bytes = 0;
+            const qsizetype texts = reader->measureTexts(members, &bytes);
+            if (texts > 1)
+                m_block = QString::DataPointer(QTypedArrayData<char16_t>::allocate(bytes + texts));
+            reader->m_texts = m_block.d_ptr() ? this : nullptr;
+        }
+        ~TextBlock() { m_reader->m_texts = m_outer; }
+        TextBlock(const TextBlock &) = delete;
+        TextBlock &operator=(const TextBlock &) = delete;
+
+        // Room for a text of `bytes` bytes (never more units) and its terminating zero.
+        bool fits(qsizetype bytes) const
+        {
+            return m_used + bytes + 1 <= m_block.constAllocatedCapacity();
+        }
+        QString take(const uchar *bytes, qsizetype size)
+        {
+            char16_t *d = m_block.data() + m_used;
+            const qsizetype units = widenText(bytes, size, d);
+            d[units] = 0;
+            m_used += units + 1;
+            m_block.d_ptr()->ref();
+            return QString(QString::DataPointer(m_block.d_ptr(), d, units));
+        }
+
+    private:
+        Reader *m_reader;
+        TextBlock *m_outer; // that of the record around this one
+        QString::DataPointer m_block;
+        qsizetype m_used = 0;
+    };
+
+    // The number of inline texts among the next `members` values and their bytes, as far as
+    // only texts and plain values come. Reads nothing past the end; the decode checks again.
+    qsizetype measureTexts(qsizetype members, qsizetype *bytes) const
+    {
+        qsizetype pos = m_pos;
+        qsizetype texts = 0;
+        const auto peekU29 = [&](quint32 *v) {
+            *v = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (pos >= m_size)
+                    return false;
+                const quint8 b = m_data[pos++];
+                if (i == 3) {
+                    *v = (*v << 8) | b;
+                } else {
+                    *v = (*v << 7) | (b & 0x7F);
+                    if (!(b & 0x80))
+                        break;
+                }
+            }
+            return true;
+        };
+        for (qsizetype i = 0; i < members && pos < m_size; ++i) {
+            quint32 u = 0;
+            switch (Amf3Marker(m_data[pos++])) {
+            case Amf3Marker::Undefined:
+            case Amf3Marker::Null:
+            case Amf3Marker::False:
+            case Amf3Marker::True:
+                break;
+            case Amf3Marker::Integer:
+                if (!peekU29(&u))
+                    return texts;
+                break;
+            case Amf3Marker::Double:
+                pos += 8;
+                break;
+            case Amf3Marker::String:
+                if (!peekU29(&u))
+                    return texts;
+                if ((u & InlineFlag) && (u >> 1) > 0) {
+                    if (qsizetype(u >> 1) > m_size - pos)
+                        return texts;
+                    pos += u >> 1;
+                    *bytes += u >> 1;
+                    ++texts;
+                }
+                break;
+            default:
+                return texts;
+            }
+        }
+        return texts;
     }
 
     // Every complex value starts with a U29 whose low bit tells an inline value from a reference
@@ -635,6 +800,7 @@ private:
             for (const QString &name : std::as_const(traits.members))
                 traits.fieldSlots.append(record.memberSlot(name));
         }
+        TextBlock block(this, traits.members.size());
         for (qsizetype i = 0; i < traits.members.size(); ++i)
             readMemberInto(record, traits.fieldSlots[i], traits.members[i]);
         if (traits.dynamic) {
@@ -654,7 +820,7 @@ private:
         countValue(at);
         const quint8 marker = u8();
         if (marker == quint8(Amf3Marker::String) && slot >= 0) {
-            record.readText(slot, string3());
+            record.readText(slot, string3(m_texts));
             return;
         }
         Value value = readAmf3After(marker, at);
@@ -784,6 +950,7 @@ private:
 
     std::vector<StringEntry> m_strings;
     std::vector<QString> m_shared;
+    TextBlock *m_texts = nullptr; // of the record being read
     std::vector<Entry> m_objects;
     std::vector<std::shared_ptr<Traits>> m_traits;
     std::vector<Entry> m_amf0Refs;
@@ -811,65 +978,12 @@ QString Decoder::decodeText(const char *data, qsizetype size)
 {
     if (size == 0)
         return QStringLiteral("");
-    const auto *p = reinterpret_cast<const uchar *>(data);
-    // One allocation: a text never has more UTF-16 units than bytes. ASCII, the common case,
-    // is widened eight bytes at a time in the pass that looks for anything else.
+    // One allocation: a text never has more UTF-16 units than bytes.
     QString out(size, Qt::Uninitialized);
-    char16_t *d = reinterpret_cast<char16_t *>(out.data());
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    if (size >= 8) {
-        const __m128i zero = _mm_setzero_si128();
-        for (;;) {
-            // The last eight bytes end at the end, overlapping some already widened.
-            const qsizetype at = i + 8 <= size ? i : size - 8;
-            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + at));
-            if (_mm_movemask_epi8(bytes))
-                break;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + at), _mm_unpacklo_epi8(bytes, zero));
-            i = at + 8;
-            if (i == size)
-                return out;
-        }
-    }
-#endif
-    while (i < size && p[i] < 0x80) {
-        d[i] = p[i];
-        ++i;
-    }
-    if (i == size)
-        return out;
-    qsizetype k = i;
-    auto cont = [&](qsizetype at) { return at < size && (p[at] & 0xC0) == 0x80; };
-    while (i < size) {
-        const uchar b = p[i];
-        if (b < 0x80) {
-            d[k++] = b;
-            i += 1;
-        } else if ((b & 0xE0) == 0xC0 && cont(i + 1)) {
-            // Also takes Java's two-byte form of U+0000.
-            d[k++] = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
-            i += 2;
-        } else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
-            // One UTF-16 unit; surrogates written separately pair up in the string.
-            d[k++] = char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
-            i += 3;
-        } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            const char32_t cp = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) |
-                                ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
-            if (cp >= 0x10000 && cp <= 0x10FFFF) {
-                d[k++] = QChar::highSurrogate(cp);
-                d[k++] = QChar::lowSurrogate(cp);
-            } else {
-                d[k++] = char16_t(QChar::ReplacementCharacter);
-            }
-            i += 4;
-        } else {
-            d[k++] = char16_t(QChar::ReplacementCharacter);
-            i += 1;
-        }
-    }
-    out.truncate(k);
+    const qsizetype units = widenText(reinterpret_cast<const uchar *>(data), size,
+                                      reinterpret_cast<char16_t *>(out.data()));
+    if (units < size)
+        out.truncate(units);
     return out;
 }
 
