@@ -480,18 +480,32 @@ private:
         {
             qsizetype bytes = 0;
             const qsizetype texts = reader->measureTexts(members, &bytes);
-            if (texts > 1)
+            if (texts > 1 && texts < MaxTexts)
                 m_block = QString::DataPointer(QTypedArrayData<char16_t>::allocate(bytes + texts));
+            if (m_block.d_ptr()) {
+                // A reference for each text that may be taken, set while no one else sees the
+                // block: no counting per text.
+                m_block.d_ptr()->ref_.storeRelaxed(int(1 + texts));
+                m_untaken = texts;
+            }
             reader->m_texts = m_block.d_ptr() ? this : nullptr;
         }
-        ~TextBlock() { m_reader->m_texts = m_outer; }
+        ~TextBlock()
+        {
+            m_reader->m_texts = m_outer;
+            // The block's own reference stays for m_block to give up, freeing the block if
+            // no text was taken.
+            if (m_untaken > 0)
+                m_block.d_ptr()->ref_.fetchAndSubRelaxed(int(m_untaken));
+        }
         TextBlock(const TextBlock &) = delete;
         TextBlock &operator=(const TextBlock &) = delete;
 
-        // Room for a text of `bytes` bytes (never more units) and its terminating zero.
+        // Room for a text of `bytes` bytes (never more units) and its terminating zero, and a
+        // reference left for it.
         bool fits(qsizetype bytes) const
         {
-            return m_used + bytes + 1 <= m_block.constAllocatedCapacity();
+            return m_untaken > 0 && m_used + bytes + 1 <= m_block.constAllocatedCapacity();
         }
         QString take(const uchar *bytes, qsizetype size)
         {
@@ -499,15 +513,18 @@ private:
             const qsizetype units = widenText(bytes, size, d);
             d[units] = 0;
             m_used += units + 1;
-            m_block.d_ptr()->ref();
+            --m_untaken;
             return QString(QString::DataPointer(m_block.d_ptr(), d, units));
         }
 
     private:
+        static constexpr qsizetype MaxTexts = 1 << 20;
+
         Reader *m_reader;
         TextBlock *m_outer; // that of the record around this one
         QString::DataPointer m_block;
         qsizetype m_used = 0;
+        qsizetype m_untaken = 0;
     };
 
     // The number of inline texts among the next `members` values and their bytes, as far as
@@ -801,8 +818,10 @@ private:
                 traits.fieldSlots.append(record.memberSlot(name));
         }
         TextBlock block(this, traits.members.size());
-        for (qsizetype i = 0; i < traits.members.size(); ++i)
-            readMemberInto(record, traits.fieldSlots[i], traits.members[i]);
+        const QList<QString> &names = traits.members; // const: no detach check per member
+        const QList<int> &fieldSlots = traits.fieldSlots;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            readMemberInto(record, fieldSlots[i], names[i]);
         if (traits.dynamic) {
             for (;;) {
                 const QString name = string3();

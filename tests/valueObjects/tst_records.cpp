@@ -508,6 +508,11 @@ void TestRecords::typedObjectsStraightFromTheWire_data()
                09 "reid" 06 03 "A" 06 05 "p1" 0a 01 06 03 "B" 06 05 "p2" 01 06 05 "r2"
                06 05 "r1" 0a 04)")
         << QStringList{"A/r1", "B/r2"} << false;
+    QTest::newRow("more texts than the sealed members measured")
+        << amftest::wire(R"(09 03 01 0a 3b )" ACCOUNT_ALIAS R"( 0b "owner" 0b "extra" 09 "reid"
+               06 03 "A" 06 11 "XXXXXXXX" 06 05 "r1" 07 "pin" 06 05 "p1" 0f "address" 06 05 "a1"
+               01)")
+        << QStringList{"A/r1"} << false;
     QTest::newRow("object reference")
         << amftest::wire(R"(09 05 01 0a 23 )" ACCOUNT_ALIAS R"( 0b "owner" 09 "reid"
                06 03 "A" 06 05 "r1" 0a 02)")
