@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <vector>
 
 namespace amf {
 

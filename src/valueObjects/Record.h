@@ -117,7 +117,7 @@ public:
         Text &field = static_cast<R &>(*this).*(f.text);
         // A record being decoded has empty fields and no observers: the text just moves in.
         if (!field && !hasObservers())
-            field.emplace(std::move(text));
+            field = textFrom(std::move(text));
         else
             storeText(field, f.name, textFrom(std::move(text)));
     }
