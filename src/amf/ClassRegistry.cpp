@@ -11,6 +11,22 @@ QReadWriteLock &registryLock()
     static QReadWriteLock lock;
     return lock;
 }
+
+// Each record made by the factory in a node of its own.
+class SeparateNodes final : public NodePool
+{
+public:
+    explicit SeparateNodes(ClassRegistry::Factory factory) : m_factory(std::move(factory)) {}
+    std::shared_ptr<Object> make() override
+    {
+        auto node = std::make_shared<Object>();
+        node->setInstance(m_factory());
+        return node;
+    }
+
+private:
+    ClassRegistry::Factory m_factory;
+};
 } // namespace
 
 QHash<QString, ClassRegistry::Entry> &ClassRegistry::table()
@@ -20,22 +36,20 @@ QHash<QString, ClassRegistry::Entry> &ClassRegistry::table()
 }
 
 bool ClassRegistry::registerClassAlias(const QString &alias, Factory factory,
-                                       NodeFactory nodeFactory)
+                                       PoolFactory poolFactory)
 {
     if (alias.isEmpty() || !factory)
         return false;
-    if (!nodeFactory) {
-        nodeFactory = [factory] {
-            auto node = std::make_shared<Object>();
-            node->setInstance(factory());
-            return node;
+    if (!poolFactory) {
+        poolFactory = [factory]() -> std::unique_ptr<NodePool> {
+            return std::make_unique<SeparateNodes>(factory);
         };
     }
     QWriteLocker locker(&registryLock());
     auto &aliases = table();
     if (aliases.contains(alias))
         return false;
-    aliases.insert(alias, {std::move(factory), std::move(nodeFactory)});
+    aliases.insert(alias, {std::move(factory), std::move(poolFactory)});
     return true;
 }
 
@@ -47,12 +61,12 @@ ClassRegistry::Factory ClassRegistry::classByAlias(const QString &alias)
     return it == aliases.cend() ? Factory() : it->factory;
 }
 
-ClassRegistry::NodeFactory ClassRegistry::nodeByAlias(const QString &alias)
+ClassRegistry::PoolFactory ClassRegistry::poolByAlias(const QString &alias)
 {
     QReadLocker locker(&registryLock());
     const auto &aliases = table();
     const auto it = aliases.constFind(alias);
-    return it == aliases.cend() ? NodeFactory() : it->node;
+    return it == aliases.cend() ? PoolFactory() : it->pool;
 }
 
 } // namespace amf

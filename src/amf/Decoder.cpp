@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace amf {
 
 namespace {
@@ -25,8 +29,8 @@ struct Traits
     bool dynamic = false;
     bool externalizable = false;
     QList<QString> members;
-    bool factoryLooked = false; // the alias is looked up once per traits
-    ClassRegistry::NodeFactory factory;
+    bool poolLooked = false; // the alias is looked up once per traits
+    std::unique_ptr<NodePool> pool;
     QList<int> fieldSlots; // where each sealed member goes in the record, resolved with the first
 };
 
@@ -38,6 +42,67 @@ const FlagNames MessageLevel = {
 const FlagNames AsyncLevel = {{"correlationId", "correlationIdBytes"}};
 const FlagNames CommandLevel = {{"operation"}};
 const FlagNames AcknowledgeLevel = {};
+
+// Writes the UTF-16 form of `size` bytes of the broker's text to `d` (room for `size` units)
+// and returns the number of units. ASCII, the common case, is widened eight bytes at a time
+// in the pass that looks for anything else.
+qsizetype widenText(const uchar *p, qsizetype size, char16_t *d)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if (size >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        for (;;) {
+            // The last eight bytes end at the end, overlapping some already widened.
+            const qsizetype at = i + 8 <= size ? i : size - 8;
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + at));
+            if (_mm_movemask_epi8(bytes))
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + at), _mm_unpacklo_epi8(bytes, zero));
+            i = at + 8;
+            if (i == size)
+                return size;
+        }
+    }
+#endif
+    while (i < size && p[i] < 0x80) {
+        d[i] = p[i];
+        ++i;
+    }
+    if (i == size)
+        return size;
+    qsizetype k = i;
+    auto cont = [&](qsizetype at) { return at < size && (p[at] & 0xC0) == 0x80; };
+    while (i < size) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            d[k++] = b;
+            i += 1;
+        } else if ((b & 0xE0) == 0xC0 && cont(i + 1)) {
+            // Also takes Java's two-byte form of U+0000.
+            d[k++] = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+            i += 2;
+        } else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
+            // One UTF-16 unit; surrogates written separately pair up in the string.
+            d[k++] = char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+            i += 3;
+        } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+            const char32_t cp = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) |
+                                ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
+            if (cp >= 0x10000 && cp <= 0x10FFFF) {
+                d[k++] = QChar::highSurrogate(cp);
+                d[k++] = QChar::lowSurrogate(cp);
+            } else {
+                d[k++] = char16_t(QChar::ReplacementCharacter);
+            }
+            i += 4;
+        } else {
+            d[k++] = char16_t(QChar::ReplacementCharacter);
+            i += 1;
+        }
+    }
+    return k;
+}
 
 } // namespace
 
@@ -181,7 +246,13 @@ public:
     {
         const qsizetype at = m_pos;
         countValue(at);
-        const quint8 marker = u8();
+        return readAmf3After(u8(), at);
+    }
+
+private:
+    // The value whose marker, at `at`, was just read (and counted).
+    Value readAmf3After(quint8 marker, qsizetype at)
+    {
         switch (Amf3Marker(marker)) {
         case Amf3Marker::Undefined:
             return {};
@@ -218,7 +289,8 @@ public:
         fail(QStringLiteral("unknown AMF 3 marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')), at);
     }
 
-private:
+    class TextBlock;
+
     // Counts nesting of complex values; the limit stops a stack overflow on deep input.
     struct Depth
     {
@@ -237,10 +309,16 @@ private:
         throw DecodeFailure{what, at};
     }
 
+    // The checks below are inline and their messages built out of line, so that the good
+    // path is a compare and a branch.
     void countValue(qsizetype at)
     {
-        if (++m_values > m_options.maxValues)
-            fail(QStringLiteral("more than %1 values").arg(m_options.maxValues), at);
+        if (Q_UNLIKELY(++m_values > m_options.maxValues))
+            failCount(at);
+    }
+    [[noreturn]] Q_NEVER_INLINE void failCount(qsizetype at) const
+    {
+        fail(QStringLiteral("more than %1 values").arg(m_options.maxValues), at);
     }
 
     qsizetype remaining() const { return m_size - m_pos; }
@@ -249,20 +327,28 @@ private:
     // `what` names them with %1 for the count.
     void need(quint64 count, const char *what, qsizetype at, quint64 unit = 1) const
     {
-        if (count > quint64(remaining()) / unit)
-            fail(QStringLiteral("%1 runs past the end (%2 bytes left)")
-                     .arg(QString::fromLatin1(what).arg(count))
-                     .arg(remaining()),
-                 at);
+        if (Q_UNLIKELY(count > quint64(remaining()) / unit))
+            failNeed(count, what, at);
+    }
+    [[noreturn]] Q_NEVER_INLINE void failNeed(quint64 count, const char *what, qsizetype at) const
+    {
+        fail(QStringLiteral("%1 runs past the end (%2 bytes left)")
+                 .arg(QString::fromLatin1(what).arg(count))
+                 .arg(remaining()),
+             at);
     }
 
     void needBytes(qsizetype n) const
     {
-        if (n > remaining())
-            fail(QStringLiteral("input ends inside a value (%1 bytes needed, %2 left)")
-                     .arg(n)
-                     .arg(remaining()),
-                 m_pos);
+        if (Q_UNLIKELY(n > remaining()))
+            failBytes(n);
+    }
+    [[noreturn]] Q_NEVER_INLINE void failBytes(qsizetype n) const
+    {
+        fail(QStringLiteral("input ends inside a value (%1 bytes needed, %2 left)")
+                 .arg(n)
+                 .arg(remaining()),
+             m_pos);
     }
 
     quint8 u8()
@@ -293,7 +379,32 @@ private:
         std::memcpy(&d, &bits, sizeof d);
         return d;
     }
-    quint32 u29()
+    Q_ALWAYS_INLINE quint32 u29()
+    {
+        // One check for the longest form; the byte-by-byte reader only near the end.
+        if (Q_LIKELY(remaining() >= 4)) {
+            const uchar *p = m_data + m_pos;
+            quint32 v = p[0];
+            if (!(v & 0x80)) {
+                m_pos += 1;
+                return v;
+            }
+            v = ((v & 0x7F) << 7) | (p[1] & 0x7F);
+            if (!(p[1] & 0x80)) {
+                m_pos += 2;
+                return v;
+            }
+            v = (v << 7) | (p[2] & 0x7F);
+            if (!(p[2] & 0x80)) {
+                m_pos += 3;
+                return v;
+            }
+            m_pos += 4;
+            return (v << 8) | p[3];
+        }
+        return u29Checked();
+    }
+    quint32 u29Checked()
     {
         quint32 v = 0;
         for (int i = 0; i < 3; ++i) {
@@ -305,7 +416,7 @@ private:
         return (v << 8) | u8();
     }
 
-    QString utf8(quint64 length)
+    Q_ALWAYS_INLINE QString utf8(quint64 length)
     {
         const qsizetype at = m_pos;
         need(length, "text of %1 bytes", at);
@@ -315,25 +426,160 @@ private:
         return s;
     }
 
-    QString string3()
+    QString string3() { return string3(nullptr); }
+    // A text; an inline one goes into `block` when there is room.
+    QString string3(TextBlock *block)
     {
         const qsizetype at = m_pos;
         const quint32 u = u29();
-        if (!(u & InlineFlag)) {
-            const quint32 index = u >> 1;
-            if (index >= quint32(m_strings.size()))
-                fail(QStringLiteral("string reference %1 out of range (%2 strings read)")
-                         .arg(index)
-                         .arg(m_strings.size()),
-                     at);
-            return m_strings[index];
-        }
+        if (!(u & InlineFlag))
+            return referencedString(u >> 1, at);
         const quint32 length = u >> 1;
         if (length == 0)
             return QStringLiteral(""); // never in the table; empty, not null
-        QString s = utf8(length);
-        m_strings.append(s);
-        return s;
+        need(length, "text of %1 bytes", m_pos);
+        const uchar *bytes = m_data + m_pos;
+        m_strings.push_back({m_pos, length, 0});
+        m_pos += length;
+        return block && block->fits(length)
+                   ? block->take(bytes, length)
+                   : Decoder::decodeText(reinterpret_cast<const char *>(bytes), length);
+    }
+
+    // Most texts are never referenced: the table holds where each one is, and the first
+    // reference decodes it once for all later ones to share.
+    const QString &referencedString(quint32 index, qsizetype at)
+    {
+        if (Q_UNLIKELY(index >= m_strings.size()))
+            failStringReference(index, at);
+        StringEntry &entry = m_strings[index];
+        if (entry.shared == 0) {
+            m_shared.push_back(Decoder::decodeText(
+                reinterpret_cast<const char *>(m_data + entry.offset), entry.length));
+            entry.shared = quint32(m_shared.size());
+        }
+        return m_shared[entry.shared - 1];
+    }
+    [[noreturn]] Q_NEVER_INLINE void failStringReference(quint32 index, qsizetype at) const
+    {
+        fail(QStringLiteral("string reference %1 out of range (%2 strings read)")
+                 .arg(index)
+                 .arg(m_strings.size()),
+             at);
+    }
+
+    // The inline texts of a record's sealed members share one allocation: each text is a QString
+    // over its own part of the block, holding a reference to the block, so that the block goes
+    // with the last of them. (A QString's data may start anywhere in its block; Qt itself does
+    // so after removing from the front.) The block is measured ahead from the bytes of the
+    // members up to the first that is no text or plain value.
+    class TextBlock
+    {
+    public:
+        TextBlock(Reader *reader, qsizetype members) : m_reader(reader), m_outer(reader->m_texts)
+        {
+            qsizetype bytes = 0;
+            const qsizetype texts = reader->measureTexts(members, &bytes);
+            if (texts > 1 && texts < MaxTexts)
+                m_block = QString::DataPointer(QTypedArrayData<char16_t>::allocate(bytes + texts));
+            if (m_block.d_ptr()) {
+                // A reference for each text that may be taken, set while no one else sees the
+                // block: no counting per text.
+                m_block.d_ptr()->ref_.storeRelaxed(int(1 + texts));
+                m_untaken = texts;
+            }
+            reader->m_texts = m_block.d_ptr() ? this : nullptr;
+        }
+        ~TextBlock()
+        {
+            m_reader->m_texts = m_outer;
+            // The block's own reference stays for m_block to give up, freeing the block if
+            // no text was taken.
+            if (m_untaken > 0)
+                m_block.d_ptr()->ref_.fetchAndSubRelaxed(int(m_untaken));
+        }
+        TextBlock(const TextBlock &) = delete;
+        TextBlock &operator=(const TextBlock &) = delete;
+
+        // Room for a text of `bytes` bytes (never more units) and its terminating zero, and a
+        // reference left for it.
+        bool fits(qsizetype bytes) const
+        {
+            return m_untaken > 0 && m_used + bytes + 1 <= m_block.constAllocatedCapacity();
+        }
+        QString take(const uchar *bytes, qsizetype size)
+        {
+            char16_t *d = m_block.data() + m_used;
+            const qsizetype units = widenText(bytes, size, d);
+            d[units] = 0;
+            m_used += units + 1;
+            --m_untaken;
+            return QString(QString::DataPointer(m_block.d_ptr(), d, units));
+        }
+
+    private:
+        static constexpr qsizetype MaxTexts = 1 << 20;
+
+        Reader *m_reader;
+        TextBlock *m_outer; // that of the record around this one
+        QString::DataPointer m_block;
+        qsizetype m_used = 0;
+        qsizetype m_untaken = 0;
+    };
+
+    // The number of inline texts among the next `members` values and their bytes, as far as
+    // only texts and plain values come. Reads nothing past the end; the decode checks again.
+    qsizetype measureTexts(qsizetype members, qsizetype *bytes) const
+    {
+        qsizetype pos = m_pos;
+        qsizetype texts = 0;
+        const auto peekU29 = [&](quint32 *v) {
+            *v = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (pos >= m_size)
+                    return false;
+                const quint8 b = m_data[pos++];
+                if (i == 3) {
+                    *v = (*v << 8) | b;
+                } else {
+                    *v = (*v << 7) | (b & 0x7F);
+                    if (!(b & 0x80))
+                        break;
+                }
+            }
+            return true;
+        };
+        for (qsizetype i = 0; i < members && pos < m_size; ++i) {
+            quint32 u = 0;
+            switch (Amf3Marker(m_data[pos++])) {
+            case Amf3Marker::Undefined:
+            case Amf3Marker::Null:
+            case Amf3Marker::False:
+            case Amf3Marker::True:
+                break;
+            case Amf3Marker::Integer:
+                if (!peekU29(&u))
+                    return texts;
+                break;
+            case Amf3Marker::Double:
+                pos += 8;
+                break;
+            case Amf3Marker::String:
+                if (!peekU29(&u))
+                    return texts;
+                if ((u & InlineFlag) && (u >> 1) > 0) {
+                    if (qsizetype(u >> 1) > m_size - pos)
+                        return texts;
+                    pos += u >> 1;
+                    *bytes += u >> 1;
+                    ++texts;
+                }
+                break;
+            default:
+                return texts;
+            }
+        }
+        return texts;
     }
 
     // Every complex value starts with a U29 whose low bit tells an inline value from a reference
@@ -376,14 +622,14 @@ private:
 
     size_t addObject(Type type, const std::shared_ptr<Complex> &node)
     {
-        m_objects.push_back({type, node, true});
+        m_objects.push_back({node, type, true});
         return m_objects.size() - 1;
     }
     void closeObject(size_t index) { m_objects[index].open = false; }
 
     size_t addObject0(Type type, const std::shared_ptr<Complex> &node)
     {
-        m_amf0Refs.push_back({type, node, true});
+        m_amf0Refs.push_back({node, type, true});
         return m_amf0Refs.size() - 1;
     }
 
@@ -520,7 +766,7 @@ private:
         RemoteClass *record = o ? o->instancePointer() : nullptr;
         if (!o)
             o = std::make_shared<Object>();
-        o->className = traits->className;
+        o->className = QString(traits->className); // inline, where assignment is a call into Qt
         o->dynamic = traits->dynamic;
         o->externalizable = traits->externalizable;
         // The object enters the table before its members: they may refer back to it.
@@ -552,11 +798,13 @@ private:
     {
         if (traits.externalizable || traits.className.isEmpty() || !m_options.createRecords)
             return nullptr;
-        if (!traits.factoryLooked) {
-            traits.factory = ClassRegistry::nodeByAlias(traits.className);
-            traits.factoryLooked = true;
+        if (!traits.poolLooked) {
+            if (const ClassRegistry::PoolFactory makePool =
+                    ClassRegistry::poolByAlias(traits.className))
+                traits.pool = makePool();
+            traits.poolLooked = true;
         }
-        return traits.factory ? traits.factory() : nullptr;
+        return traits.pool ? traits.pool->make() : nullptr;
     }
 
     // The members go straight into the record's fields; the node keeps none of them.
@@ -569,20 +817,32 @@ private:
             for (const QString &name : std::as_const(traits.members))
                 traits.fieldSlots.append(record.memberSlot(name));
         }
-        for (qsizetype i = 0; i < traits.members.size(); ++i)
-            deliver(record, traits.fieldSlots[i], traits.members[i], readAmf3());
+        TextBlock block(this, traits.members.size());
+        const QList<QString> &names = traits.members; // const: no detach check per member
+        const QList<int> &fieldSlots = traits.fieldSlots;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            readMemberInto(record, fieldSlots[i], names[i]);
         if (traits.dynamic) {
             for (;;) {
                 const QString name = string3();
                 if (name.isEmpty())
                     break;
-                deliver(record, record.memberSlot(name), name, readAmf3());
+                readMemberInto(record, record.memberSlot(name), name);
             }
         }
     }
 
-    static void deliver(RemoteClass &record, int slot, const QString &name, Value &&value)
+    // Texts, most of a record, go to their field without a Value around them.
+    void readMemberInto(RemoteClass &record, int slot, const QString &name)
     {
+        const qsizetype at = m_pos;
+        countValue(at);
+        const quint8 marker = u8();
+        if (marker == quint8(Amf3Marker::String) && slot >= 0) {
+            record.readText(slot, string3(m_texts));
+            return;
+        }
+        Value value = readAmf3After(marker, at);
         if (slot >= 0)
             record.readSlot(slot, std::move(value));
         else if (slot == RemoteClass::ByName)
@@ -677,15 +937,20 @@ private:
     void resetTables()
     {
         m_strings.clear();
+        m_shared.clear();
         m_objects.clear();
         m_traits.clear();
         m_amf0Refs.clear();
+        // Guesses from what is left to read, so that a large reply's tables do not grow step
+        // by step: a text per 16 bytes, an object per 64. Never more than the input can hold.
+        m_strings.reserve(size_t(remaining() / 16));
+        m_objects.reserve(size_t(remaining() / 64));
     }
 
     struct Entry
     {
-        Type type;
         std::shared_ptr<Complex> node;
+        Type type;
         bool open;
     };
 
@@ -695,7 +960,16 @@ private:
     Options m_options;
     int m_depth = 0;
     qsizetype m_values = 0;
-    QList<QString> m_strings;
+    struct StringEntry
+    {
+        qsizetype offset;
+        quint32 length;
+        quint32 shared; // 1 + its index in m_shared once referenced, else 0
+    };
+
+    std::vector<StringEntry> m_strings;
+    std::vector<QString> m_shared;
+    TextBlock *m_texts = nullptr; // of the record being read
     std::vector<Entry> m_objects;
     std::vector<std::shared_ptr<Traits>> m_traits;
     std::vector<Entry> m_amf0Refs;
@@ -723,50 +997,12 @@ QString Decoder::decodeText(const char *data, qsizetype size)
 {
     if (size == 0)
         return QStringLiteral("");
-    const auto *p = reinterpret_cast<const uchar *>(data);
-    // One allocation: a text never has more UTF-16 units than bytes. ASCII, the common case,
-    // is widened in the same pass that looks for anything else.
+    // One allocation: a text never has more UTF-16 units than bytes.
     QString out(size, Qt::Uninitialized);
-    QChar *d = out.data();
-    qsizetype i = 0;
-    while (i < size && p[i] < 0x80) {
-        d[i] = QChar(p[i]);
-        ++i;
-    }
-    if (i == size)
-        return out;
-    qsizetype k = i;
-    auto cont = [&](qsizetype at) { return at < size && (p[at] & 0xC0) == 0x80; };
-    while (i < size) {
-        const uchar b = p[i];
-        if (b < 0x80) {
-            d[k++] = QChar(b);
-            i += 1;
-        } else if ((b & 0xE0) == 0xC0 && cont(i + 1)) {
-            // Also takes Java's two-byte form of U+0000.
-            d[k++] = QChar(char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F)));
-            i += 2;
-        } else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
-            // One UTF-16 unit; surrogates written separately pair up in the string.
-            d[k++] =
-                QChar(char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F)));
-            i += 3;
-        } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            const char32_t cp = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) |
-                                ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
-            if (cp >= 0x10000 && cp <= 0x10FFFF) {
-                d[k++] = QChar(QChar::highSurrogate(cp));
-                d[k++] = QChar(QChar::lowSurrogate(cp));
-            } else {
-                d[k++] = QChar::ReplacementCharacter;
-            }
-            i += 4;
-        } else {
-            d[k++] = QChar::ReplacementCharacter;
-            i += 1;
-        }
-    }
-    out.truncate(k);
+    const qsizetype units = widenText(reinterpret_cast<const uchar *>(data), size,
+                                      reinterpret_cast<char16_t *>(out.data()));
+    if (units < size)
+        out.truncate(units);
     return out;
 }
 

@@ -21,8 +21,10 @@ template <class T> struct Result
 // is checked against what remains and what was read, and nesting and the number of values
 // are bounded: malformed input gives an error, never a crash or an allocation beyond the
 // input's size. An AMF 3 typed object whose class alias is registered in ClassRegistry is
-// decoded straight into its record (Object::instance), its node keeping no members; AMF 0
-// typed objects keep their members beside the record. Known externalizables:
+// decoded straight into its record (Object::instance), its node keeping no members: nodes
+// come from the alias's NodePool (records of one reply several to an allocation) and the
+// inline texts of a record's sealed members share one allocation. AMF 0 typed objects keep
+// their members beside the record. Known externalizables:
 // flex.messaging.io.ArrayCollection (content as member "source"), flex.messaging.io.ObjectProxy
 // ("object") and the small message forms DSK, DSA, DSC (members named as those of the full
 // messages).

@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace amf {
@@ -162,9 +163,13 @@ void Encoder::string3(const QString &s)
 
 void Encoder::utf8WithLength16(const QString &s)
 {
-    const QByteArray bytes = encodeText(s).left(0xFFFF);
-    u16(quint16(bytes.size()));
-    m_out.append(bytes);
+    const QByteArray bytes = encodeText(s);
+    // Too long for its 16-bit length: cut before the character that crosses the limit.
+    qsizetype n = std::min<qsizetype>(bytes.size(), 0xFFFF);
+    while (n < bytes.size() && n > 0 && (uchar(bytes[n]) & 0xC0) == 0x80)
+        --n;
+    u16(quint16(n));
+    m_out.append(bytes.constData(), n);
 }
 
 bool Encoder::writeReference(const Complex *node)

@@ -30,6 +30,8 @@ public:
         Q_UNUSED(slot);
         Q_UNUSED(value);
     }
+    // A text member, the common case, without wrapping it in a Value; the same as readSlot.
+    virtual void readText(int slot, QString &&text);
 };
 
 } // namespace amf

@@ -1,5 +1,7 @@
 #include "Value.h"
 
+#include "RemoteClass.h"
+
 #include <QHash>
 #include <QSet>
 #include <QVariantList>
@@ -493,6 +495,11 @@ void Object::set(const QString &name, const Value &value)
         }
     }
     members.append({name, value});
+}
+
+void RemoteClass::readText(int slot, QString &&text)
+{
+    readSlot(slot, Value(std::move(text)));
 }
 
 } // namespace amf

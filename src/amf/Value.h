@@ -150,28 +150,35 @@ struct Object : Complex
     void set(const QString &name, const Value &value);
 
     // The typed record made through the class-alias registry, or null. A record decoded
-    // straight from the wire sits in the same allocation as its node and has no members.
+    // straight from the wire lives in the same allocation as its node and has no members.
     std::shared_ptr<RemoteClass> instance() const
     {
-        return m_instance ? m_instance : m_inside.lock();
+        if (m_instance)
+            return m_instance;
+        std::shared_ptr<const void> owner = m_owner.lock();
+        return owner ? std::shared_ptr<RemoteClass>(std::move(owner), m_pointer) : nullptr;
     }
     // The same without taking a share, for as long as the node is held.
     RemoteClass *instancePointer() const { return m_pointer; }
     void setInstance(std::shared_ptr<RemoteClass> record)
     {
         m_instance = std::move(record);
+        m_owner.reset();
         m_pointer = m_instance.get();
     }
-    // A record that shares its node's allocation: held weakly, since it owns the node.
-    void setInstanceInside(const std::shared_ptr<RemoteClass> &record)
+    // A record that lives with its node, both held by `owner`: held weakly here, since the
+    // owner also owns the node.
+    template <class Owner>
+    void setInstanceInside(RemoteClass *record, const std::shared_ptr<Owner> &owner)
     {
-        m_inside = record;
-        m_pointer = record.get();
+        m_instance.reset();
+        m_owner = owner;
+        m_pointer = record;
     }
 
 private:
     std::shared_ptr<RemoteClass> m_instance;
-    std::weak_ptr<RemoteClass> m_inside;
+    std::weak_ptr<const void> m_owner;
     RemoteClass *m_pointer = nullptr;
 };
 

@@ -128,8 +128,7 @@ Text PropertyRecord::textFrom(amf::Value &&v)
 {
     if (v.type() != amf::Type::String)
         return textFrom(std::as_const(v));
-    QString s = v.takeString();
-    return s.isNull() ? QString(QLatin1String("")) : std::move(s);
+    return textFrom(v.takeString());
 }
 
 Date PropertyRecord::dateFrom(const amf::Value &v)

@@ -57,6 +57,7 @@ protected:
     PropertyRecord(const PropertyRecord &) = delete;
     PropertyRecord &operator=(const PropertyRecord &) = delete;
 
+    bool hasObservers() const { return !m_observers.isEmpty(); }
     void storeText(Text &field, const char *name, const Text &value);
     void storeText(Text &field, const char *name, Text &&value);
     void storeDate(Date &field, const char *name, const Date &value);
@@ -66,6 +67,10 @@ protected:
     // Conversions of incoming AMF members into field values.
     static Text textFrom(const amf::Value &v);
     static Text textFrom(amf::Value &&v); // a String's text moved into the field
+    static Text textFrom(QString &&s)
+    {
+        return s.isNull() ? QString(QLatin1String("")) : std::move(s);
+    }
     static Date dateFrom(const amf::Value &v);
     static qint32 wholeFrom(const amf::Value &v);
     static double realFrom(const amf::Value &v);

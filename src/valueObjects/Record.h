@@ -34,7 +34,8 @@ public:
         const QString alias = QString::fromLatin1(R::Alias);
         if (!amf::ClassRegistry::classByAlias(alias))
             amf::ClassRegistry::registerClassAlias(
-                alias, [] { return std::make_shared<R>(); }, &amf::makeRecordNode<R>);
+                alias, [] { return std::make_shared<R>(); },
+                [] { return std::make_unique<amf::RecordNodePool<R>>(); });
     }
 
     QStringList fieldNames() const override
@@ -102,6 +103,23 @@ public:
                 storeReal(self.*(f->real), f->name, realFrom(v), R::epsilon);
             break;
         }
+    }
+
+    void readText(int slot, QString &&text) override
+    {
+        static const auto &fields = R::fields(); // once, not for every member of every record
+        if (slot < 0 || size_t(slot) >= fields.size() ||
+            fields[size_t(slot)].type != FieldType::Text) {
+            readSlot(slot, amf::Value(std::move(text)));
+            return;
+        }
+        const FieldEntry<R> &f = fields[size_t(slot)];
+        Text &field = static_cast<R &>(*this).*(f.text);
+        // A record being decoded has empty fields and no observers: the text just moves in.
+        if (!field && !hasObservers())
+            field = textFrom(std::move(text));
+        else
+            storeText(field, f.name, textFrom(std::move(text)));
     }
 
 protected:

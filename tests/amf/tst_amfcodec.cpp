@@ -64,6 +64,7 @@ private slots:
     void handWrittenAmf3_data();
     void handWrittenAmf3();
     void references();
+    void textsOfEveryLength();
     void cycleDecodesWithoutOwningItself();
     void sharedGraphsStayBounded();
     void smallMessageSkipsUnknownFlags();
@@ -75,6 +76,7 @@ private slots:
     void roundTrip();
     void encoderWritesReferencesAndTraits();
     void encoderWritesStandardUtf8();
+    void encoderCutsLongNamesBetweenCharacters();
     void messagesHelpers();
 };
 
@@ -128,6 +130,11 @@ void TestAmfCodec::handWrittenAmf3_data()
     QTest::newRow("int max") << wire("04 bf ff ff ff") << "268435455";
     QTest::newRow("int -1") << wire("04 ff ff ff ff") << "-1";
     QTest::newRow("int min") << wire("04 c0 80 80 00") << "-268435456";
+    // With more input after them, as inside a reply (the last ones near the end).
+    QTest::newRow("ints of each length, then more")
+        << wire("09 11 01 04 bf ff ff ff 04 81 00 04 82 80 00 04 ff ff ff ff 04 7f 04 00 04 00 04 "
+                "00")
+        << "[268435455,128,32768,-1,127,0,0,0]";
     QTest::newRow("double") << wire("05 3f f8 00 00 00 00 00 00") << "1.5";
     QTest::newRow("true/false/null/undefined")
         << wire("09 09 01 03 02 01 00") << "[true,false,null,null]";
@@ -196,6 +203,28 @@ void TestAmfCodec::references()
     const Value shared = decode3(wire(R"(09 05 01 06 05 "Pt" 0a 13 00 03 "x" 06 00)"));
     QCOMPARE(shared.at(1).object()->className, QStringLiteral("Pt"));
     QCOMPARE(shared.at(1)["x"].toString(), QStringLiteral("Pt"));
+}
+
+void TestAmfCodec::textsOfEveryLength()
+{
+    // ASCII texts are widened eight bytes at a time: every length, with a two- or a three-byte
+    // character at every place, inline and by reference (decoded from the table's bytes).
+    for (int length = 1; length <= 20; ++length) {
+        for (int at = -1; at < length; ++at) {
+            for (const QChar other : {QChar(0xE9), QChar(0x20AC)}) {
+                QString text;
+                for (int i = 0; i < length; ++i)
+                    text += i == at ? other : QChar(u'a' + i);
+                const QByteArray bytes = Encoder::encodeAmf3(
+                    Value(std::make_shared<Array>(QList<Value>{Value(text), Value(text)})));
+                const Value v = decode3(bytes);
+                QCOMPARE(v.at(0).toString(), text);
+                QCOMPARE(v.at(1).toString(), text);
+            }
+        }
+    }
+    const QString longText(300, QChar(u'x')); // a two-byte length
+    QCOMPARE(decode3(Encoder::encodeAmf3(Value(longText))).toString(), longText);
 }
 
 void TestAmfCodec::cycleDecodesWithoutOwningItself()
@@ -426,6 +455,25 @@ void TestAmfCodec::encoderWritesStandardUtf8()
     QCOMPARE(Encoder::textLength(face), 5);
     QCOMPARE(Decoder::decodeAmf3(written[0]).value.toString(), face);
     QCOMPARE(Encoder::encodeText(QString(QChar(0xD83D))), QByteArray("\xed\xa0\xbd"));
+}
+
+void TestAmfCodec::encoderCutsLongNamesBetweenCharacters()
+{
+    // AMF 0 names have a 16-bit length: one too long loses the character that crosses it,
+    // not half of it.
+    const QString fits(0xFFFF, QChar(u'a'));
+    const QString crosses = QString(0xFFFE, QChar(u'a')) + QChar(0x20AC);
+    for (const QString &name : {fits, crosses}) {
+        auto object = std::make_shared<Object>(QString(), QList<Member>{{name, Value(1)}});
+        const auto r =
+            Decoder::decodeAmf0(Encoder::encodeAmf0(Value(object), Encoder::Amf0Mode::Plain));
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        const Object *o = r.value.object();
+        QVERIFY(o);
+        const QList<Member> &members = o->members.isEmpty() ? o->dynamicMembers : o->members;
+        QCOMPARE(members.size(), 1);
+        QCOMPARE(members[0].name, name == fits ? fits : QString(0xFFFE, QChar(u'a')));
+    }
 }
 
 void TestAmfCodec::encoderWritesReferencesAndTraits()

@@ -107,6 +107,8 @@ private slots:
     void typedObjectsStraightFromTheWire_data();
     void typedObjectsStraightFromTheWire();
     void recordOutlivesTheValueTree();
+    void manyRecordsShareAllocations();
+    void recordTextsAreOrdinaryStrings();
 };
 
 // Runs first: nothing in this process has touched TarvAddress yet.
@@ -497,6 +499,20 @@ void TestRecords::typedObjectsStraightFromTheWire_data()
         << amftest::wire(R"(09 05 01 0a 33 )" ACCOUNT_ALIAS R"( 0b "owner" 0b "extra" 09 "reid"
                06 03 "A" 09 05 01 04 01 04 02 06 05 "r1" 04 07)")
         << QStringList{"A/r1", "?"} << false;
+    QTest::newRow("texts by reference, the first moved into a record")
+        << amftest::wire(R"(09 05 01 0a 23 )" ACCOUNT_ALIAS R"( 0b "owner" 09 "reid"
+               06 03 "A" 06 05 "r1" 0a 01 06 06 06 08)")
+        << QStringList{"A/r1", "A/r1"} << false;
+    QTest::newRow("texts after a record nested in a member")
+        << amftest::wire(R"(09 05 01 0a 43 )" ACCOUNT_ALIAS R"( 0b "owner" 07 "pin" 0b "extra"
+               09 "reid" 06 03 "A" 06 05 "p1" 0a 01 06 03 "B" 06 05 "p2" 01 06 05 "r2"
+               06 05 "r1" 0a 04)")
+        << QStringList{"A/r1", "B/r2"} << false;
+    QTest::newRow("more texts than the sealed members measured")
+        << amftest::wire(R"(09 03 01 0a 3b )" ACCOUNT_ALIAS R"( 0b "owner" 0b "extra" 09 "reid"
+               06 03 "A" 06 11 "XXXXXXXX" 06 05 "r1" 07 "pin" 06 05 "p1" 0f "address" 06 05 "a1"
+               01)")
+        << QStringList{"A/r1"} << false;
     QTest::newRow("object reference")
         << amftest::wire(R"(09 05 01 0a 23 )" ACCOUNT_ALIAS R"( 0b "owner" 09 "reid"
                06 03 "A" 06 05 "r1" 0a 02)")
@@ -535,6 +551,74 @@ void TestRecords::recordOutlivesTheValueTree()
     QCOMPARE(account->owner(), Text("A"));
     account.reset();
     QVERIFY(node.expired());
+}
+
+void TestRecords::manyRecordsShareAllocations()
+{
+    // Records of one reply sit several to an allocation: each still reads as its own, one
+    // held on its own keeps what it needs, and all are freed once none is held.
+    ReaAccount::_initRemoteClassAlias();
+    constexpr int Count = 300;
+    QList<Value> accounts;
+    for (int i = 0; i < Count; ++i) {
+        accounts.append(Value(std::make_shared<amf::Object>(
+            QString::fromLatin1(ReaAccount::Alias),
+            QList<amf::Member>{{"owner", QStringLiteral("OWNER %1").arg(i)},
+                               {"county", "TARV"}, // by reference after the first
+                               {"reid", QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0'))}})));
+    }
+    auto r = amf::Decoder::decodeAmf3(
+        amf::Encoder::encodeAmf3(Value(std::make_shared<amf::Array>(accounts))));
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QList<std::weak_ptr<amf::Complex>> nodes;
+    QList<std::shared_ptr<ReaAccount>> records;
+    for (const Value &item : r.value.list()) {
+        nodes.append(item.node());
+        records.append(std::dynamic_pointer_cast<ReaAccount>(item.object()->instance()));
+    }
+    QCOMPARE(records.size(), Count);
+    for (int i = 0; i < Count; ++i) {
+        QVERIFY(records[i]);
+        QCOMPARE(records[i]->owner(), Text(QStringLiteral("OWNER %1").arg(i)));
+        QCOMPARE(records[i]->county(), Text("TARV"));
+        QCOMPARE(records[i]->reid(), Text(QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0'))));
+        QVERIFY(!records[i]->pin());
+    }
+    std::shared_ptr<ReaAccount> kept = records[Count / 2];
+    records.clear();
+    r = {};
+    QCOMPARE(kept->owner(), Text(QStringLiteral("OWNER %1").arg(Count / 2)));
+    QVERIFY(!nodes[Count / 2].expired());
+    kept.reset();
+    for (const auto &node : std::as_const(nodes))
+        QVERIFY(node.expired());
+}
+
+void TestRecords::recordTextsAreOrdinaryStrings()
+{
+    // A record's texts share one allocation; each still behaves as a string of its own: ends
+    // in a zero, and can be changed, alone or after the others and the record are gone.
+    ReaAccount::_initRemoteClassAlias();
+    auto r = amf::Decoder::decodeAmf3(
+        amftest::wire(R"(0a 43 )" ACCOUNT_ALIAS R"( 0b "owner" 0f "address" 07 "pin" 09 "reid"
+           06 11 "SMITH, J" 06 0b "1 OAK" 06 0d c3 89 "TAPE" 06 05 "r1")"));
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    auto account = std::dynamic_pointer_cast<ReaAccount>(r.value.object()->instance());
+    QVERIFY(account);
+    const QString e = QString(QChar(0xC9)) + "TAPE";
+    QList<QString> texts{*account->owner(), *account->address(), *account->pin(), *account->reid()};
+    QCOMPARE(texts, (QList<QString>{"SMITH, J", "1 OAK", e, "r1"}));
+    for (const QString &t : std::as_const(texts))
+        QCOMPARE(t.utf16()[t.size()], u'\0');
+    texts[0] += " JR"; // while the record holds the others
+    QCOMPARE(account->owner(), Text("SMITH, J"));
+    r = {};
+    account.reset();
+    texts[1] += " GROVE ROAD"; // now the only holder of some of the allocation
+    texts[2].prepend("T");
+    texts[3].resize(1);
+    texts[3].squeeze();
+    QCOMPARE(texts, (QList<QString>{"SMITH, J JR", "1 OAK GROVE ROAD", "T" + e, "r"}));
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
