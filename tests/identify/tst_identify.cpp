@@ -148,8 +148,9 @@ void tst_Identify::tapAsksEachVisibleDynamicLayer()
         QCOMPARE(point.value("x").toDouble(), centreOf(parcel).x());
         QCOMPARE(point.value("y").toDouble(), centreOf(parcel).y());
     }
-    QCOMPARE(QUrlQuery(sent[0].query).queryItemValue("layers"), QString("visible:1,4"));
-    QCOMPARE(QUrlQuery(sent[1].query).queryItemValue("layers"), QString("visible"));
+    for (const CountyServer::Request &r : sent)
+        QCOMPARE(QUrlQuery(r.query).queryItemValue("layers"),
+                 QString(r.path == kServicesIdentify ? "visible:1,4" : "visible"));
 
     // In reply order: the school and fire district of the services map, the parcel.
     const QStringList names = resultNames();
