@@ -88,12 +88,14 @@ Rectangle {
         }
     }
 
-    ListView {
+    // A covered details screen keeps its rows but not their delegates.
+    ScreenListView {
         id: list
         objectName: "list"
         anchors.fill: parent
         clip: true
-        model: Model.selectedAttributes
+        rows: Model.selectedAttributes
+        covered: !root.view.isActive
         delegate: Rectangle {
             id: rowItem
             required property var modelData
@@ -123,7 +125,7 @@ Rectangle {
         width: 220
         height: count * 48
         interactive: false
-        model: root.view.optionsArray
+        model: root.view.isActive ? root.view.optionsArray : []
         delegate: Rectangle {
             id: optionRow
             required property int index
