@@ -11,6 +11,7 @@
 #include "CountyServer.h"
 #include "CountyThread.h"
 #include "MapView.h"
+#include "Memory.h"
 #include "Model.h"
 #include "PropertyInfoView.h"
 #include "ResultsView.h"
@@ -146,6 +147,7 @@ int run(const QString &device, int cycles, CountyServer &county)
 
 int main(int argc, char **argv)
 {
+    Memory::tuneAllocator(); // as the app's main() does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
