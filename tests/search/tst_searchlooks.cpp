@@ -335,12 +335,25 @@ void TestSearchLooks::coveredListComesBack()
     QVERIFY(!before.isEmpty());
     QVERIFY(!before.first().first.contains("FIRST 0")); // scrolled away from the start
 
+    auto *info = qobject_cast<PropertyInfoView *>(view);
+    const int barWidth = info ? info->actionBarWidth() : 0;
+    const bool options = info && info->optionsShown();
+    auto button = [view] { return view->actionContent()->findChild<QQuickItem *>("photoButton"); };
+
     nav.pushView("PhotoView");
     QTRY_COMPARE(delegateCount(list), 0);
+    if (info) // the action buttons go too, and come back as they were
+        QTRY_VERIFY(!button());
     if (where == "replaced")
         fill("SECOND");
     nav.popView();
     QCOMPARE(nav.activeView(), view);
+    if (info) {
+        QVERIFY(button());
+        QCOMPARE(info->actionBarWidth(), barWidth);
+        QCOMPARE(info->optionsShown(), options);
+        QVERIFY(barWidth > 0);
+    }
     QMetaObject::invokeMethod(list, "forceLayout");
     if (where == "replaced") {
         QTRY_VERIFY(!drawnRows(list).isEmpty());
