@@ -1,13 +1,17 @@
 // What the stack of screens costs: search -> details -> back cycles on an emulated phone and
 // tablet against the local county services, with the resident memory after each cycle.
-// Each back pushes a new screen, so the stack grows by what a covered screen keeps.
+// Each back pushes a new screen, so the stack grows by what a covered screen keeps. Each
+// device runs in a process of its own, so that one's freed memory is not the next one's; the
+// county services run on a thread of their own and the app's timers on the real clock.
 //
 //   bench_stacked_screens [cycles] [device...]   (defaults: 200 iphone-8 ipad-pro-12.9)
 #include "AppHarness.h"
 #include "Callout.h"
 #include "CountyScreens.h"
 #include "CountyServer.h"
+#include "CountyThread.h"
 #include "MapView.h"
+#include "Memory.h"
 #include "Model.h"
 #include "PropertyInfoView.h"
 #include "ResultsView.h"
@@ -19,10 +23,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMap>
+#include <QProcess>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -39,14 +45,22 @@ double residentMiB()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
 }
 
-bool waitFor(const std::function<bool()> &done, int ms = 10000)
+// Runs the event loop as the app's would: deferred deletes happen, the fake scheduler's time
+// follows the real clock and frames come.
+bool waitFor(AppHarness &h, const std::function<bool()> &done, int ms = 10000)
 {
     QElapsedTimer t;
     t.start();
+    FakeScheduler *scheduler = h.platform.fakeScheduler;
+    const qint64 base = scheduler->now();
     while (!done()) {
         if (t.elapsed() > ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+        scheduler->runFrame();
+        scheduler->advance(std::max<qint64>(0, base + t.elapsed() - scheduler->now()));
     }
     return true;
 }
@@ -85,13 +99,14 @@ bool cycle(AppHarness &h, const QString &surname)
         return false;
     form->setOwnerText(surname.toLower());
     form->ownerSearch();
-    if (!waitFor([&] { return !model->busyVisible() && active<ResultsView>(accountNav(h)); }))
+    if (!waitFor(h, [&] { return !model->busyVisible() && active<ResultsView>(accountNav(h)); }))
         return false;
     active<ResultsView>(accountNav(h))->list_changeHandler(0);
-    if (!waitFor([&] { return active<PropertyInfoView>(accountNav(h)) != nullptr; }))
+    if (!waitFor(h, [&] { return active<PropertyInfoView>(accountNav(h)) != nullptr; }))
         return false;
     active<PropertyInfoView>(accountNav(h))->goBack();
-    QCoreApplication::processEvents();
+    waitFor(
+        h, [] { return false; }, 50);
     h.window.grabWindow(); // the screen now shown is drawn, as a user would see it
     return true;
 }
@@ -102,9 +117,12 @@ int run(const QString &device, int cycles, CountyServer &county)
     AppHarness h(AppHarness::device(device), Settings::forBase(county.baseUrl()));
     h.start();
     h.window.grabWindow();
+    waitFor(
+        h, [] { return false; }, 1000);
     const double start = residentMiB();
     std::printf("%s: %.1f MiB resident after start-up\n", qPrintable(device), start);
     double last = start;
+    double first = start; // the first cycle also loads what every later one reuses
     for (int i = 1; i <= cycles; ++i) {
         if (!cycle(h, surname)) {
             std::printf("%s: cycle %d did not complete\n", qPrintable(device), i);
@@ -114,10 +132,13 @@ int run(const QString &device, int cycles, CountyServer &county)
         std::printf("%s cycle %d: %.1f MiB (%+.0f KiB), %d screens on the stack\n",
                     qPrintable(device), i, now, (now - last) * 1024.0,
                     int(accountNav(h)->length()));
+        if (i == 1)
+            first = now;
         last = now;
     }
-    std::printf("%s: %+.0f KiB per cycle over %d cycles\n", qPrintable(device),
-                (last - start) * 1024.0 / cycles, cycles);
+    if (cycles > 1)
+        std::printf("%s: %+.0f KiB per cycle over cycles 2 to %d\n", qPrintable(device),
+                    (last - first) * 1024.0 / (cycles - 1), cycles);
     std::fflush(stdout);
     return 0;
 }
@@ -126,6 +147,7 @@ int run(const QString &device, int cycles, CountyServer &county)
 
 int main(int argc, char **argv)
 {
+    Memory::tuneAllocator(); // as the app's main() does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -143,13 +165,20 @@ int main(int argc, char **argv)
         cycles = proofRun ? 2 : 200;
     const QStringList devices = args.isEmpty() ? QStringList{"iphone-8", "ipad-pro-12.9"} : args;
 
-    CountyServer county(CountyServer::Options{.parcels = 600});
-    if (county.listen() == 0) {
+    if (devices.size() > 1) {
+        int failed = 0;
+        for (const QString &device : devices) {
+            QProcess one;
+            one.setProcessChannelMode(QProcess::ForwardedChannels);
+            one.start(QCoreApplication::applicationFilePath(), {QString::number(cycles), device});
+            failed += !one.waitForFinished(-1) || one.exitCode() != 0;
+        }
+        return failed ? 1 : 0;
+    }
+    CountyThread county(600);
+    if (county.server().baseUrl().port() <= 0) {
         std::fprintf(stderr, "the local county services did not start\n");
         return 1;
     }
-    int failed = 0;
-    for (const QString &device : devices)
-        failed += run(device, cycles, county);
-    return failed ? 1 : 0;
+    return run(devices.first(), cycles, county.server());
 }

@@ -1,6 +1,7 @@
 // talvo-mobile: the app on an emulated device.
 #include "DeviceFacts.h"
 #include "DeviceWindow.h"
+#include "Memory.h"
 #include "Platform.h"
 #include "QtWebViews.h"
 #include "TalvoMobile.h"
@@ -35,6 +36,7 @@ void trustCertificate(const QString &file)
 
 int main(int argc, char *argv[])
 {
+    Memory::tuneAllocator();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "TALVO Mobile on an emulated device. Ctrl+R rotates, Escape is BACK on Android devices, "

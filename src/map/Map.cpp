@@ -113,6 +113,8 @@ void Map::layerInserted(Layer *layer)
         });
         connect(layer, &Layer::contentChanged, this, &Map::scheduleUpdate);
     }
+    // A layer that loaded before it came to this map sends no loadedChanged here.
+    updateLoaded();
     scheduleUpdate();
 }
 

@@ -8,6 +8,9 @@
 
 namespace {
 constexpr qint64 defaultCacheBytes = 64 * 1024 * 1024;
+constexpr int kCachedScreens = 2;
+constexpr int kTilePixels = 256;                          // the services' tiles
+constexpr int kTileBytes = kTilePixels * kTilePixels * 4; // decoded as 32-bit pixels
 // QCache counts cost in ints; kilobytes keep large bounds in range.
 int costOf(const QImage &image)
 {
@@ -74,6 +77,16 @@ QImage TiledMapServiceLayer::cachedTile(const TileKey &key) const
 void TiledMapServiceLayer::setCacheLimit(qint64 bytes)
 {
     m_cache.setMaxCost(int(std::clamp<qint64>(bytes / 1024, 1, std::numeric_limits<int>::max())));
+}
+
+qint64 TiledMapServiceLayer::cacheLimitFor(const QSize &screenPixels)
+{
+    // A row of n pixels meets at most ceil(n / tile) + 1 tiles.
+    const auto across = [](int pixels) {
+        return qint64(std::max(pixels, 1) + kTilePixels - 1) / kTilePixels + 1;
+    };
+    return kCachedScreens * across(screenPixels.width()) * across(screenPixels.height()) *
+           kTileBytes;
 }
 
 qint64 TiledMapServiceLayer::cacheLimit() const

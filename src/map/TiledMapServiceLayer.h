@@ -34,9 +34,12 @@ public:
     QImage cachedTile(const TileKey &key) const;
     bool isTileCached(const TileKey &key) const { return m_cache.contains(key); }
 
-    // Bound of the tile cache in bytes (default 64 MiB).
+    // Bound of the tile cache in bytes (default 64 MiB, until the map sets one for its screen).
     void setCacheLimit(qint64 bytes);
     qint64 cacheLimit() const;
+    // The bound for a screen of these pixels: two screens' worth of decoded tiles at any offset
+    // of the tile grid, so that the view and a pan or zoom back from it stay decoded.
+    static qint64 cacheLimitFor(const QSize &screenPixels);
     int requestsInFlight() const { return int(m_inFlight.size()); }
 
 signals:

@@ -14,6 +14,7 @@
 
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QQuickWindow>
 
 namespace {
 
@@ -119,9 +120,15 @@ Layer *MapBuilder::newLayer(const LayerDef &def) const
         layer = dynamic;
         break;
     }
-    case LayerDef::Kind::Tiled:
-        layer = new TiledMapServiceLayer(QUrl(def.url), m_network, mapLayers);
+    case LayerDef::Kind::Tiled: {
+        auto *tiled = new TiledMapServiceLayer(QUrl(def.url), m_network, mapLayers);
+        // Its cache holds a few of this device's screens of tiles, whichever way it is turned.
+        if (const QQuickWindow *window = m_map->window())
+            tiled->setCacheLimit(TiledMapServiceLayer::cacheLimitFor(
+                (QSizeF(window->size()) * window->devicePixelRatio()).toSize()));
+        layer = tiled;
         break;
+    }
     case LayerDef::Kind::Image:
         layer = new ImageServiceLayer(QUrl(def.url), m_network, mapLayers);
         break;

@@ -115,6 +115,13 @@ void PropertyInfoView::viewActivateHandler(bool returnedByPop)
     model->setSelectedAttributes(new ObservableList(DetailRows::build(*details), model));
 }
 
+void PropertyInfoView::deactivated()
+{
+    // A covered look lets go of its action buttons; it hands new ones over when shown again.
+    m_mapButton = m_photoButton = m_taxButton = m_deedButton = m_servicesButton = m_addressButton =
+        nullptr;
+}
+
 void PropertyInfoView::view1_resizeHandler()
 {
     if (m_actionBarWidth > width())

@@ -80,6 +80,7 @@ signals:
 protected:
     void created() override;
     void activated(bool returnedByPop) override { viewActivateHandler(returnedByPop); }
+    void deactivated() override;
     void deviceStateChange() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 

@@ -29,71 +29,90 @@ Rectangle {
         }
     }
 
+    // The action buttons exist while the screen is active: a covered one has no use for them.
     property Item actionContent: Item {
-        width: actions.width
+        width: actionsLoader.width
         height: 48
-        Row {
-            id: actions
-            visible: root.view.actionBarContentVisible
+        Loader {
+            id: actionsLoader
             height: parent.height
-            Row {
-                visible: !root.view.optionsShown
-                height: parent.height
-                ActionButton {
-                    id: mapButton
-                    objectName: "mapButton"
-                    icon: "compass"
-                    visible: root.view.isPhone
-                    onClicked: root.view.mapButton_clickHandler()
+            active: root.view.isActive
+            // The component reaches the look's root (Qt 6.4's qmllint cannot follow it there).
+            // qmllint disable unqualified
+            sourceComponent: Row {
+                id: actions
+                visible: root.view.actionBarContentVisible
+                height: 48
+                Row {
+                    visible: !root.view.optionsShown
+                    height: parent.height
+                    ActionButton {
+                        id: mapButton
+                        objectName: "mapButton"
+                        icon: "compass"
+                        visible: root.view.isPhone
+                        onClicked: root.view.mapButton_clickHandler()
+                    }
+                    ActionButton {
+                        id: photoButton
+                        objectName: "photoButton"
+                        icon: "camera"
+                        onClicked: root.view.photoButton_clickHandler()
+                    }
+                    ActionButton {
+                        id: taxButton
+                        objectName: "taxButton"
+                        icon: "tax"
+                        onClicked: root.view.taxButton_clickHandler()
+                    }
+                    ActionButton {
+                        id: deedButton
+                        objectName: "deedButton"
+                        icon: "deeds"
+                        onClicked: root.view.deedButton_clickHandler()
+                    }
+                    ActionButton {
+                        id: servicesButton
+                        objectName: "servicesButton"
+                        icon: "services"
+                        onClicked: root.view.servicesButton_clickHandler()
+                    }
+                    ActionButton {
+                        id: addressButton
+                        objectName: "addressButton"
+                        icon: "address"
+                        onClicked: root.view.addressButton_clickHandler()
+                    }
                 }
                 ActionButton {
-                    id: photoButton
-                    objectName: "photoButton"
-                    icon: "camera"
-                    onClicked: root.view.photoButton_clickHandler()
+                    id: optionsButton
+                    objectName: "optionsButton"
+                    icon: "options"
+                    visible: root.view.optionsShown
+                    onClicked: root.view.optionsCallout.open()
+                    Component.onCompleted: root.view.optionsCallout.anchorItem = optionsButton
                 }
-                ActionButton {
-                    id: taxButton
-                    objectName: "taxButton"
-                    icon: "tax"
-                    onClicked: root.view.taxButton_clickHandler()
-                }
-                ActionButton {
-                    id: deedButton
-                    objectName: "deedButton"
-                    icon: "deeds"
-                    onClicked: root.view.deedButton_clickHandler()
-                }
-                ActionButton {
-                    id: servicesButton
-                    objectName: "servicesButton"
-                    icon: "services"
-                    onClicked: root.view.servicesButton_clickHandler()
-                }
-                ActionButton {
-                    id: addressButton
-                    objectName: "addressButton"
-                    icon: "address"
-                    onClicked: root.view.addressButton_clickHandler()
+                Component.onCompleted: {
+                    root.view.mapButton = mapButton
+                    root.view.photoButton = photoButton
+                    root.view.taxButton = taxButton
+                    root.view.deedButton = deedButton
+                    root.view.servicesButton = servicesButton
+                    root.view.addressButton = addressButton
                 }
             }
-            ActionButton {
-                id: optionsButton
-                objectName: "optionsButton"
-                icon: "options"
-                visible: root.view.optionsShown
-                onClicked: root.view.optionsCallout.open()
-                Component.onCompleted: root.view.optionsCallout.anchorItem = optionsButton
-            }
+            // qmllint enable unqualified
         }
     }
 
-    ListView {
+    // A covered details screen keeps its rows but not their delegates.
+    ScreenListView {
         id: list
         objectName: "list"
         anchors.fill: parent
         clip: true
-        model: Model.selectedAttributes
+        rows: Model.selectedAttributes
+        covered: !root.view.isActive
         delegate: Rectangle {
             id: rowItem
             required property var modelData
@@ -123,7 +142,7 @@ Rectangle {
         width: 220
         height: count * 48
         interactive: false
-        model: root.view.optionsArray
+        model: root.view.isActive ? root.view.optionsArray : []
         delegate: Rectangle {
             id: optionRow
             required property int index
@@ -148,11 +167,5 @@ Rectangle {
     Component.onCompleted: {
         root.view.optionsList = optionsList
         root.view.backButton = back
-        root.view.mapButton = mapButton
-        root.view.photoButton = photoButton
-        root.view.taxButton = taxButton
-        root.view.deedButton = deedButton
-        root.view.servicesButton = servicesButton
-        root.view.addressButton = addressButton
     }
 }

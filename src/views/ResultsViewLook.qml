@@ -23,12 +23,14 @@ Rectangle {
         }
     }
 
-    ListView {
+    // A covered result list keeps its rows but not their delegates.
+    ScreenListView {
         id: list
         objectName: "list"
         anchors.fill: parent
         clip: true
-        model: root.view.accounts
+        rows: root.view.accounts
+        covered: !root.view.isActive
         delegate: Rectangle {
             id: rowItem
             required property int index

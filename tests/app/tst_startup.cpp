@@ -197,12 +197,17 @@ void tst_Startup::splashGoesAfterStartup()
     h.app->start();
     QVERIFY(h.app->splash()->isVisible());
     QCOMPARE(h.app->splash()->property("source").toUrl(), picture);
+    auto *image = h.app->splash()->findChild<QQuickItem *>();
+    QVERIFY(image && image->inherits("QQuickImage"));
+    QCOMPARE(image->property("status").toInt(), 1); // Image.Ready
     h.platform.fakeScheduler->runFrame();
     QCOMPARE(h.app->splash()->isVisible(), !goesAtFirstFrame);
     h.platform.fakeScheduler->advance(TalvoMobile::kSplashMs - 1);
     QCOMPARE(h.app->splash()->isVisible(), !goesAtFirstFrame);
     h.platform.fakeScheduler->advance(1);
     QVERIFY(!h.app->splash()->isVisible());
+    // Gone, it holds no picture.
+    QCOMPARE(image->property("status").toInt(), 0); // Image.Null
 }
 
 QTEST_MAIN(tst_Startup)

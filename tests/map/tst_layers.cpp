@@ -303,6 +303,40 @@ private slots:
         QCOMPARE(cached, 3);
     }
 
+    void tileCacheBoundFollowsTheScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("iphone-8") << QSize(750, 1334);
+        QTest::newRow("nexus-7") << QSize(800, 1280);
+        QTest::newRow("ipad-pro-12.9") << QSize(2048, 2732);
+        QTest::newRow("no size yet") << QSize(0, 0);
+    }
+
+    // Two screens of tiles, wherever the view lies on the tile grid, whichever way the device
+    // is turned; a phone keeps far less than the old fixed 64 MiB, a larger screen more.
+    void tileCacheBoundFollowsTheScreen()
+    {
+        QFETCH(QSize, screen);
+        const qint64 bound = TiledMapServiceLayer::cacheLimitFor(screen);
+        QCOMPARE(TiledMapServiceLayer::cacheLimitFor(screen.transposed()), bound);
+        const qint64 tileBytes = 256 * 256 * 4;
+        qint64 mostTiles = 0;
+        for (int dx = 0; dx < 256; dx += 17) {
+            for (int dy = 0; dy < 256; dy += 17) {
+                const qint64 cols = (dx + screen.width() - 1) / 256 - dx / 256 + 1;
+                const qint64 rows = (dy + screen.height() - 1) / 256 - dy / 256 + 1;
+                mostTiles = std::max(mostTiles, cols * rows);
+            }
+        }
+        QCOMPARE_GE(bound, 2 * mostTiles * tileBytes);
+        QCOMPARE_LE(bound,
+                    2 * (mostTiles + screen.width() / 256 + screen.height() / 256 + 3) * tileBytes);
+        if (screen.width() < 1000)
+            QCOMPARE_LT(bound, 64 * 1024 * 1024 / 3);
+        if (screen.width() >= 256)
+            QCOMPARE_GT(TiledMapServiceLayer::cacheLimitFor(screen * 2), bound);
+    }
+
     void layerListOrderAndOwnership()
     {
         LayerList list;

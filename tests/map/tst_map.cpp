@@ -657,6 +657,20 @@ private slots:
         QCOMPARE(w.services.exportCount(), 1);
     }
 
+    // A map screen made after the layers loaded gets them appended to its list one by one.
+    void layersLoadedBeforeTheyCameToTheMap()
+    {
+        MapWindow w(QSize(256, 256));
+        QVERIFY(w.waitLoaded());
+        LayerList later;
+        auto *second = new Map(w.window.contentItem());
+        second->setSize(QSizeF(256, 256));
+        second->setLayers(&later);
+        later.append(w.base);
+        QTRY_VERIFY(second->isLoaded());
+        QVERIFY(second->level() >= 0);
+    }
+
     void severalMapsShowOneList()
     {
         MapWindow w(QSize(256, 256));

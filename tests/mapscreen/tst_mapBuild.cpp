@@ -158,6 +158,12 @@ void tst_MapBuild::build()
         QVERIFY(f.marker()->geometry().isNull() && f.circle()->geometry().isNull());
         QTRY_VERIFY(view->map()->isLoaded());
         QCOMPARE(f.model()->map(), view->map());
+        // Tile caches are bounded by this device's screen, not by one figure for all.
+        const QSize stage = f.harness->window.size() * f.harness->window.devicePixelRatio();
+        for (const QVariant &item : f.model()->mapLayers()->items()) {
+            if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(item.value<Layer *>()))
+                QCOMPARE(tiled->cacheLimit(), TiledMapServiceLayer::cacheLimitFor(stage));
+        }
     }
     if (json.isEmpty() && !fileFirst)
         QCOMPARE(f.county->requestCount("/talvo_mobile/config.txt"), 1);

@@ -6,6 +6,8 @@
 #include "FakePlatform.h"
 #include "Model.h"
 #include "PropertyInfoView.h"
+#include "ReaAccount.h"
+#include "ResultsView.h"
 #include "SearchView.h"
 #include "ViewNavigator.h"
 #include "ViewRegistry.h"
@@ -27,6 +29,8 @@ private slots:
     void serverTextIsPlain_data();
     void serverTextIsPlain();
     void taxPage();
+    void coveredListComesBack_data();
+    void coveredListComesBack();
 
 private:
     std::unique_ptr<QQuickItem> row(AppHarness &h, const QString &name, const QVariantMap &props);
@@ -235,6 +239,131 @@ void TestSearchLooks::taxPage()
         QCOMPARE(native->loaded,
                  (QStringList{url, county.toString() + "/realestate/Account.asp?id=99"}));
         QCOMPARE(web->title(), "Street View");
+    }
+}
+
+namespace {
+
+// The rows a list draws: each row's texts and its top relative to the list's top edge.
+QList<QPair<QStringList, qreal>> drawnRows(QQuickItem *list)
+{
+    QList<QPair<QStringList, qreal>> rows;
+    const qreal top = list->property("contentY").toReal();
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    for (QQuickItem *row : content->childItems()) {
+        if (!row->isVisible() || row->y() + row->height() <= top ||
+            row->y() >= top + list->height())
+            continue;
+        QStringList texts;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->inherits("QQuickText"))
+                texts << item->property("text").toString();
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(row);
+        if (!texts.isEmpty()) // not the list's own (empty) highlight item
+            rows.append({texts, row->y() - top});
+    }
+    std::sort(rows.begin(), rows.end(), [](auto &a, auto &b) { return a.second < b.second; });
+    return rows;
+}
+
+int delegateCount(QQuickItem *list)
+{
+    return int(list->property("contentItem").value<QQuickItem *>()->childItems().size());
+}
+
+// Rows of different heights: every seventh text is long enough to wrap.
+QString text(const char *stem, int i)
+{
+    return QString("%1 %2").arg(stem).arg(i) + (i % 7 ? QString() : QString(" WORD").repeated(30));
+}
+
+} // namespace
+
+void TestSearchLooks::coveredListComesBack_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("where"); // "middle", "end", or "replaced" while covered
+    for (const char *screen : {"ResultsView", "PropertyInfoView"}) {
+        for (const char *where : {"middle", "end", "replaced"})
+            QTest::addRow("%s %s", screen, where) << QString(screen) << QString(where);
+    }
+}
+
+// A covered result list or details screen lets go of its rows' items and, back on top, shows
+// the same rows at the same place with the same current row; rows replaced meanwhile show
+// from their start.
+void TestSearchLooks::coveredListComesBack()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, where);
+    AppHarness h(AppHarness::device("iphone-8"));
+    h.start();
+    Model *model = Model::getInstance();
+    auto fill = [model](const char *stem) {
+        QVariantList accounts, details;
+        for (int i = 0; i < 80; ++i) {
+            auto a = std::make_shared<ReaAccount>();
+            a->setReid(QString::number(1000 + i));
+            a->setOwner(text(stem, i));
+            a->setAddress(QString("%1 MAIN ST").arg(i));
+            accounts << QVariant::fromValue(a);
+            details << QVariantMap{{"field", QString("FIELD %1").arg(i)}, {"value", text(stem, i)}};
+        }
+        model->setResultAttributes(new ObservableList(accounts, model));
+        model->setSelectedAttributes(new ObservableList(details, model));
+    };
+    fill("FIRST");
+    ViewNavigator nav(h.app.get());
+    nav.setContext(h.app->context());
+    nav.setSize(QSizeF(375, 600));
+    View *view = nav.pushView(screen);
+    QVERIFY(view && view->content());
+    auto *list = view->content()->findChild<QQuickItem *>("list");
+    QVERIFY(list);
+    QTRY_VERIFY(delegateCount(list) > 0);
+
+    if (where == "end")
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    else
+        list->setProperty("contentY", list->property("contentY").toReal() + 1500.5);
+    list->setProperty("currentIndex", 23);
+    QMetaObject::invokeMethod(list, "forceLayout");
+    const auto before = drawnRows(list);
+    QVERIFY(!before.isEmpty());
+    QVERIFY(!before.first().first.contains("FIRST 0")); // scrolled away from the start
+
+    auto *info = qobject_cast<PropertyInfoView *>(view);
+    const int barWidth = info ? info->actionBarWidth() : 0;
+    const bool options = info && info->optionsShown();
+    auto button = [view] { return view->actionContent()->findChild<QQuickItem *>("photoButton"); };
+
+    nav.pushView("PhotoView");
+    QTRY_COMPARE(delegateCount(list), 0);
+    if (info) // the action buttons go too, and come back as they were
+        QTRY_VERIFY(!button());
+    if (where == "replaced")
+        fill("SECOND");
+    nav.popView();
+    QCOMPARE(nav.activeView(), view);
+    if (info) {
+        QVERIFY(button());
+        QCOMPARE(info->actionBarWidth(), barWidth);
+        QCOMPARE(info->optionsShown(), options);
+        QVERIFY(barWidth > 0);
+    }
+    QMetaObject::invokeMethod(list, "forceLayout");
+    if (where == "replaced") {
+        QTRY_VERIFY(!drawnRows(list).isEmpty());
+        const auto after = drawnRows(list);
+        QVERIFY2(after.first().first.join(' ').contains("SECOND 0"),
+                 qPrintable(after.first().first.join(' ')));
+        QCOMPARE(after.first().second, 0);
+    } else {
+        QTRY_COMPARE(drawnRows(list), before);
+        QCOMPARE(list->property("currentIndex").toInt(), 23);
     }
 }
 

@@ -434,13 +434,11 @@ void TestSearchScreens::markupInAnOwnerIsText()
         find(root);
         return found;
     };
-    const auto views = h.app->vn()->views();
-    for (const char *name : {"ResultsView", "PropertyInfoView"}) {
-        auto it = std::find_if(views.begin(), views.end(),
-                               [name](View *v) { return v->className() == name; });
-        QVERIFY2(it != views.end(), name);
-        QTRY_VERIFY2(showsOwner(*it), name);
-    }
+    QTRY_VERIFY(showsOwner(active<PropertyInfoView>(h.app->vn())));
+    // A covered list draws no rows; the result list shows the owner once it is back on top.
+    h.app->vn()->popView();
+    QVERIFY(active<ResultsView>(h.app->vn()));
+    QTRY_VERIFY(showsOwner(active<ResultsView>(h.app->vn())));
     h.snapshot("iphone-8-results-markup-owner");
     QTest::qWait(300);
     QVERIFY(!pictures.hasPendingConnections());
