@@ -123,9 +123,12 @@ Layer *MapBuilder::newLayer(const LayerDef &def) const
     case LayerDef::Kind::Tiled: {
         auto *tiled = new TiledMapServiceLayer(QUrl(def.url), m_network, mapLayers);
         // Its cache holds a few of this device's screens of tiles, whichever way it is turned.
+        // A tile pixel is drawn over one of the map's units (magnified on a dense screen), so
+        // a screen is measured in those units, not in device pixels.
         if (const QQuickWindow *window = m_map->window())
             tiled->setCacheLimit(TiledMapServiceLayer::cacheLimitFor(
-                (QSizeF(window->size()) * window->devicePixelRatio()).toSize()));
+                (QSizeF(window->size()) * window->devicePixelRatio() / m_map->pixelRatio())
+                    .toSize()));
         layer = tiled;
         break;
     }

@@ -158,11 +158,16 @@ void tst_MapBuild::build()
         QVERIFY(f.marker()->geometry().isNull() && f.circle()->geometry().isNull());
         QTRY_VERIFY(view->map()->isLoaded());
         QCOMPARE(f.model()->map(), view->map());
-        // Tile caches are bounded by this device's screen, not by one figure for all.
+        // Tile caches are bounded by this device's screen in the map's units (a tile pixel
+        // per unit), not by one figure for all.
         const QSize stage = f.harness->window.size() * f.harness->window.devicePixelRatio();
+        const qreal ratio = view->map()->pixelRatio();
+        // The iPhone 8 draws a unit over two device pixels: its tiles are magnified twice.
+        QCOMPARE(ratio, device == "iphone-8" ? 2.0 : 1.0);
+        const QSize units = (QSizeF(stage) / ratio).toSize();
         for (const QVariant &item : f.model()->mapLayers()->items()) {
             if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(item.value<Layer *>()))
-                QCOMPARE(tiled->cacheLimit(), TiledMapServiceLayer::cacheLimitFor(stage));
+                QCOMPARE(tiled->cacheLimit(), TiledMapServiceLayer::cacheLimitFor(units));
         }
     }
     if (json.isEmpty() && !fileFirst)
