@@ -170,19 +170,42 @@ void clearBusy(const amf::Fault &)
 }
 } // namespace
 
+template <class T, class F>
+void PropertyInfoView::lookUp(ServiceCall<T> &slot, ServiceCall<T> call, F opens)
+{
+    const quint64 tap = ++m_latestLookup;
+    ++m_lookupsInFlight;
+    Model::getInstance()->setBusyVisible(true);
+    // An earlier tap's reply is dropped; the busy indicator stays while a later one is on its
+    // way.
+    auto latest = [this, tap] {
+        --m_lookupsInFlight;
+        if (tap == m_latestLookup)
+            return true;
+        if (m_lookupsInFlight == 0)
+            Model::getInstance()->setBusyVisible(false);
+        return false;
+    };
+    slot = call.handle(
+        this,
+        [latest, opens](const QList<std::shared_ptr<T>> &records) {
+            if (latest())
+                opens(records);
+        },
+        [latest](const amf::Fault &fault) {
+            if (latest())
+                clearBusy(fault);
+        });
+}
+
 // ---- photos
 
 void PropertyInfoView::getPhotos()
 {
-    Model *model = Model::getInstance();
-    model->setBusyVisible(true);
-    m_getPhotosResult = m_propertyService->GetPhotos(model->reid())
-                            .handle(
-                                this,
-                                [this](const QList<std::shared_ptr<Photo>> &photos) {
-                                    GetPhotosResult_resultHandler(photos);
-                                },
-                                clearBusy);
+    lookUp(m_getPhotosResult, m_propertyService->GetPhotos(Model::getInstance()->reid()),
+           [this](const QList<std::shared_ptr<Photo>> &photos) {
+               GetPhotosResult_resultHandler(photos);
+           });
 }
 
 void PropertyInfoView::GetPhotosResult_resultHandler(const QList<std::shared_ptr<Photo>> &photos)
@@ -221,14 +244,9 @@ void PropertyInfoView::getDeeds()
     Model *model = Model::getInstance();
     if (model->reid().isEmpty())
         return;
-    model->setBusyVisible(true);
-    m_getDeedsResult = m_propertyService->GetDeeds(model->reid())
-                           .handle(
-                               this,
-                               [this](const QList<std::shared_ptr<Deed>> &deeds) {
-                                   GetDeedsResult_resultHandler(deeds);
-                               },
-                               clearBusy);
+    lookUp(
+        m_getDeedsResult, m_propertyService->GetDeeds(model->reid()),
+        [this](const QList<std::shared_ptr<Deed>> &deeds) { GetDeedsResult_resultHandler(deeds); });
 }
 
 void PropertyInfoView::GetDeedsResult_resultHandler(const QList<std::shared_ptr<Deed>> &deeds)
@@ -252,15 +270,10 @@ void PropertyInfoView::getBrisvelAddresses()
     Model *model = Model::getInstance();
     if (model->pin().isEmpty())
         return;
-    model->setBusyVisible(true);
-    m_getBrisvelAddressesResult =
-        m_propertyService->GetBrisvelAddresses(model->pin())
-            .handle(
-                this,
-                [this](const QList<std::shared_ptr<BrisvelAddress>> &addresses) {
-                    GetBrisvelAddressesResult_resultHandler(addresses);
-                },
-                clearBusy);
+    lookUp(m_getBrisvelAddressesResult, m_propertyService->GetBrisvelAddresses(model->pin()),
+           [this](const QList<std::shared_ptr<BrisvelAddress>> &addresses) {
+               GetBrisvelAddressesResult_resultHandler(addresses);
+           });
 }
 
 void PropertyInfoView::GetBrisvelAddressesResult_resultHandler(
@@ -281,15 +294,10 @@ void PropertyInfoView::getTarvAddresses()
     Model *model = Model::getInstance();
     if (model->reid().isEmpty())
         return;
-    model->setBusyVisible(true);
-    m_getTarvAddressesResult =
-        m_propertyService->GetTarvAddresses(model->reid())
-            .handle(
-                this,
-                [this](const QList<std::shared_ptr<TarvAddress>> &addresses) {
-                    GetTarvAddressesResult_resultHandler(addresses);
-                },
-                clearBusy);
+    lookUp(m_getTarvAddressesResult, m_propertyService->GetTarvAddresses(model->reid()),
+           [this](const QList<std::shared_ptr<TarvAddress>> &addresses) {
+               GetTarvAddressesResult_resultHandler(addresses);
+           });
 }
 
 void PropertyInfoView::GetTarvAddressesResult_resultHandler(

@@ -89,12 +89,17 @@ private:
     void setOptions(bool options);
     // The navigator that holds this screen; on tablets photos and deeds go to the left pane.
     ViewNavigator *leftOrOwn() const;
+    // Takes a lookup's reply; only the latest tap's reply goes on to `opens` (two quick taps
+    // open one screen).
+    template <class T, class F> void lookUp(ServiceCall<T> &slot, ServiceCall<T> call, F opens);
 
     PropertyService *m_propertyService = nullptr;
     ServiceCall<Photo> m_getPhotosResult;
     ServiceCall<Deed> m_getDeedsResult;
     ServiceCall<BrisvelAddress> m_getBrisvelAddressesResult;
     ServiceCall<TarvAddress> m_getTarvAddressesResult;
+    quint64 m_latestLookup = 0;
+    int m_lookupsInFlight = 0;
     Callout *m_optionsCallout;
     QQuickItem *m_optionsList = nullptr;
     QQuickItem *m_backButton = nullptr;

@@ -136,6 +136,8 @@ private slots:
     void addressLists();
     void endToEnd_data();
     void endToEnd();
+    void twoQuickTapsOpenOneScreen_data();
+    void twoQuickTapsOpenOneScreen();
 
 private:
     QString photoUrl(const County::Photo &p) const;
@@ -676,6 +678,50 @@ void TestDeedScreens::endToEnd()
     h->snapshot(tag + "addresses-county");
     active<TarvAddressView>(nav)->goBack();
     QCOMPARE(nav->activeView(), info);
+}
+
+void TestDeedScreens::twoQuickTapsOpenOneScreen_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("deeds, phone") << "galaxy-s3"
+                                  << "deeds";
+    QTest::newRow("deeds, tablet") << "nexus-7"
+                                   << "deeds";
+    QTest::newRow("photos, phone") << "galaxy-s3"
+                                   << "photos";
+    QTest::newRow("addresses, tablet") << "nexus-7"
+                                       << "addresses";
+}
+
+// Both taps' lookups are answered; only the second opens its screen.
+void TestDeedScreens::twoQuickTapsOpenOneScreen()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, action);
+    auto h = harness(device);
+    const County::Data &county = m_county->county();
+    const County::Account &account = accountWith([&](const County::Account &a) {
+        return std::any_of(county.deeds.cbegin(), county.deeds.cend(),
+                           [&](const County::Deed &d) { return d.reid == a.reid; }) &&
+               std::any_of(county.cityAddresses.cbegin(), county.cityAddresses.cend(),
+                           [&](const County::CityAddress &c) { return c.pin == a.pin; });
+    });
+    auto *info = openDetails(*h, account);
+    ViewNavigator *nav = action == "addresses" ? info->navigator() : accountNav(*h);
+    const int before = nav->length();
+    for (int i = 0; i < 2; ++i) {
+        if (action == "deeds")
+            info->deedButton_clickHandler();
+        else if (action == "photos")
+            info->photoButton_clickHandler();
+        else
+            info->addressButton_clickHandler();
+    }
+    QTRY_COMPARE(nav->length(), before + 1);
+    QTRY_VERIFY(!Model::getInstance()->busyVisible());
+    QTest::qWait(300); // a reply still on its way would push a second screen
+    QCOMPARE(nav->length(), before + 1);
 }
 
 QTEST_MAIN(TestDeedScreens)
