@@ -407,13 +407,28 @@ private:
     quint32 u29Checked()
     {
         quint32 v = 0;
+        if (!u29At(m_data, m_size, &m_pos, &v))
+            failBytes(1);
+        return v;
+    }
+    // The U29 at *pos, stepping past it; false, *pos at the end, when the input ends inside it.
+    static bool u29At(const uchar *data, qsizetype size, qsizetype *pos, quint32 *v)
+    {
+        quint32 r = 0;
         for (int i = 0; i < 3; ++i) {
-            const quint8 b = u8();
-            if (!(b & 0x80))
-                return (v << 7) | b;
-            v = (v << 7) | (b & 0x7F);
+            if (*pos >= size)
+                return false;
+            const quint8 b = data[(*pos)++];
+            if (!(b & 0x80)) {
+                *v = (r << 7) | b;
+                return true;
+            }
+            r = (r << 7) | (b & 0x7F);
         }
-        return (v << 8) | u8();
+        if (*pos >= size)
+            return false;
+        *v = (r << 8) | data[(*pos)++];
+        return true;
     }
 
     Q_ALWAYS_INLINE QString utf8(quint64 length)
@@ -533,22 +548,7 @@ private:
     {
         qsizetype pos = m_pos;
         qsizetype texts = 0;
-        const auto peekU29 = [&](quint32 *v) {
-            *v = 0;
-            for (int i = 0; i < 4; ++i) {
-                if (pos >= m_size)
-                    return false;
-                const quint8 b = m_data[pos++];
-                if (i == 3) {
-                    *v = (*v << 8) | b;
-                } else {
-                    *v = (*v << 7) | (b & 0x7F);
-                    if (!(b & 0x80))
-                        break;
-                }
-            }
-            return true;
-        };
+        const auto peekU29 = [&](quint32 *v) { return u29At(m_data, m_size, &pos, v); };
         for (qsizetype i = 0; i < members && pos < m_size; ++i) {
             quint32 u = 0;
             switch (Amf3Marker(m_data[pos++])) {

@@ -37,8 +37,9 @@ public:
     // Bound of the tile cache in bytes (default 64 MiB, until the map sets one for its screen).
     void setCacheLimit(qint64 bytes);
     qint64 cacheLimit() const;
-    // The bound for a screen of these pixels: two screens' worth of decoded tiles at any offset
-    // of the tile grid, so that the view and a pan or zoom back from it stay decoded.
+    // The bound for a screen of this size in tile pixels (the map's units: a tile is drawn
+    // magnified on a dense screen): two screens' worth of decoded tiles at any offset of the
+    // tile grid, so that the view and a pan or zoom back from it stay decoded.
     static qint64 cacheLimitFor(const QSize &screenPixels);
     int requestsInFlight() const { return int(m_inFlight.size()); }
 
