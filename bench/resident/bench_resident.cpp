@@ -16,6 +16,7 @@
 #include "Model.h"
 #include "Platform.h"
 #include "QtWebViews.h"
+#include "Rendering.h"
 #include "TalvoMobile.h"
 #include "ViewNavigator.h"
 
@@ -234,6 +235,7 @@ int main(int argc, char **argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    Rendering::setUp(); // as main() does
     QtWebViews::initialize(QByteArrayLiteral(TALVO_TLS_KEY_HASH));
     QGuiApplication app(argc, argv);
     return runDevice(devices.first(), seconds * 1000);

@@ -4,6 +4,7 @@
 #include "Memory.h"
 #include "Platform.h"
 #include "QtWebViews.h"
+#include "Rendering.h"
 #include "TalvoMobile.h"
 
 #include <QCommandLineParser>
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    Rendering::setUp();
     // The emulated device trusts the local county services' own certificate, and no other
     // that no authority signed: its web views by the key's hash, its requests below.
     QtWebViews::initialize(QByteArrayLiteral(TALVO_TLS_KEY_HASH));
