@@ -21,6 +21,8 @@ QtMessageHandler g_nextHandler = nullptr;
 constexpr const char *kExpected[] = {
     // No GL on X11: every OpenGL context fails (WebEngine and the shared context ask for one).
     "QXcbIntegration: Cannot create platform OpenGL context",
+    // No GL to share: WebEngine starts with the first web view, after the application.
+    "QtWebEngineQuick::initialize() called with QCoreApplication object already created",
     // WebEngine without GL: it hands its frames over as pictures.
     "No suitable graphics backend found",
 };

@@ -1,6 +1,6 @@
 // The program itself: every emulated device starts offscreen without a warning, on X11 without
-// a GPU it keeps OpenGL out of the process, and an unknown device prints the table and exits
-// with status 2.
+// a GPU it keeps OpenGL out of the process and WebEngine until a web page opens, and an unknown
+// device prints the table and exits with status 2.
 #include "DeviceFacts.h"
 #include "Rendering.h"
 
@@ -36,7 +36,7 @@ class tst_Launch : public QObject
 private slots:
     void everyDeviceStartsCleanly_data();
     void everyDeviceStartsCleanly();
-    void noOpenGlOnX11WithoutGpu();
+    void leanOnX11WithoutGpu();
     void unknownDevice();
 };
 
@@ -64,7 +64,7 @@ void tst_Launch::everyDeviceStartsCleanly()
     QVERIFY2(err.trimmed().isEmpty(), qPrintable(err));
 }
 
-void tst_Launch::noOpenGlOnX11WithoutGpu()
+void tst_Launch::leanOnX11WithoutGpu()
 {
     if (Rendering::choose(Rendering::probe()) != Rendering::Renderer::Software)
         QSKIP("a GPU or the environment chooses the renderer here");
@@ -109,6 +109,8 @@ void tst_Launch::noOpenGlOnX11WithoutGpu()
     // Mesa's drivers (the GL dispatch libraries that Qt links are small and stay).
     for (const char *mesa : {"libGLX_mesa", "libEGL_mesa", "/dri/", "libLLVM", "libgallium"})
         QVERIFY2(mapped(mesa).isEmpty(), qPrintable(mapped(mesa)));
+    // No page was opened.
+    QVERIFY2(mapped("libQt6WebEngineCore").isEmpty(), qPrintable(mapped("libQt6WebEngineCore")));
 }
 
 void tst_Launch::unknownDevice()
