@@ -82,7 +82,12 @@ void tst_Launch::leanOnX11WithoutGpu()
     QVERIFY(run.waitForStarted());
     // Every library the app maps while it runs (libraries stay once loaded).
     QSet<QString> libraries;
+    const QDeadlineTimer deadline(60000);
     while (!run.waitForFinished(100)) {
+        if (deadline.hasExpired()) {
+            run.kill();
+            QFAIL("the app did not quit");
+        }
         for (qint64 pid : descendants(run.processId())) {
             QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
             if (!QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid))
@@ -97,6 +102,8 @@ void tst_Launch::leanOnX11WithoutGpu()
         }
     }
     const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    if (err.contains(QLatin1String("Xvfb failed to start")))
+        QSKIP("no X server could start here");
     QCOMPARE(run.exitCode(), 0);
     QVERIFY2(err.trimmed().isEmpty(), qPrintable(err));
     const auto mapped = [&](const QString &part) {
