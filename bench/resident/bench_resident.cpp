@@ -238,5 +238,6 @@ int main(int argc, char **argv)
     Rendering::setUp(); // as main() does
     QtWebViews::initialize(QByteArrayLiteral(TALVO_TLS_KEY_HASH));
     QGuiApplication app(argc, argv);
+    Rendering::started();
     return runDevice(devices.first(), seconds * 1000);
 }

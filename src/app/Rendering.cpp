@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
@@ -16,6 +17,7 @@ constexpr const char *kUserChoices[] = {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND",
                                         "QT_XCB_GL_INTEGRATION"};
 
 QtMessageHandler g_nextHandler = nullptr;
+bool g_setGlIntegration = false;
 
 // What Qt says of a choice made here, and what it means.
 constexpr const char *kExpected[] = {
@@ -77,6 +79,7 @@ Renderer setUp()
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         // Else the X11 platform still loads GLX, and with it Mesa and LLVM, at start-up.
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+        g_setGlIntegration = true;
         if (!g_nextHandler)
             g_nextHandler = qInstallMessageHandler(quietExpected);
     }
@@ -85,6 +88,15 @@ Renderer setUp()
                        : facts.userChose              ? "as the environment sets it"
                                                       : "hardware (a GPU device)");
     return renderer;
+}
+
+void started()
+{
+    // The X11 platform settled its GL integration as the application started (the shared
+    // context asked for it); a Qt Quick program started with the variable would find no
+    // OpenGL and stop.
+    if (std::exchange(g_setGlIntegration, false))
+        qunsetenv("QT_XCB_GL_INTEGRATION");
 }
 
 } // namespace Rendering

@@ -29,4 +29,8 @@ Renderer choose(const Facts &facts);
 // Before the application object exists: applies the choice for this machine and logs it.
 Renderer setUp();
 
+// Once the application object exists: the programs the app starts (the system browser) get the
+// environment the user gave it.
+void started();
+
 } // namespace Rendering

@@ -78,6 +78,7 @@ int main(int argc, char *argv[])
     // that no authority signed: its web views by the key's hash, its requests below.
     QtWebViews::initialize(QByteArrayLiteral(TALVO_TLS_KEY_HASH));
     QGuiApplication app(argc, argv);
+    Rendering::started();
     QGuiApplication::setApplicationName(QStringLiteral("talvo-mobile"));
     trustCertificate(QStringLiteral(TALVO_TLS_CERT));
 

@@ -23,6 +23,7 @@ private slots:
     void cleanup() { init(); }
     void rule_data();
     void rule();
+    void startedProgramsGetTheUsersEnvironment();
 };
 
 void tst_Rendering::rule_data()
@@ -67,6 +68,15 @@ void tst_Rendering::rule()
     if (!variable.isEmpty())
         qputenv(variable.constData(), value);
     QCOMPARE(Rendering::choose(Rendering::probe(dev.path())), expected);
+}
+
+void tst_Rendering::startedProgramsGetTheUsersEnvironment()
+{
+    if (Rendering::setUp() != Renderer::Software)
+        QSKIP("a GPU or the environment chooses the renderer here");
+    QCOMPARE(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("none")); // for the app's own start
+    Rendering::started();
+    QVERIFY(!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
 }
 
 QTEST_GUILESS_MAIN(tst_Rendering)
