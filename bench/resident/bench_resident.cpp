@@ -1,6 +1,7 @@
-// Resident memory of the app as a user runs it: the program that main() builds (real platform,
-// web views initialised, the emulated device's window) against the local county services in a
-// process of their own, measured after start-up and after browsing the map (pans and zooms).
+// Resident memory of the app as a user runs it: the program that main() builds (the renderer it
+// chooses, real platform, web views initialised, the emulated device's window) against the local
+// county services in a process of their own, measured after start-up and after browsing the
+// map (pans and zooms).
 // Each device runs in a fresh process.
 //
 //   bench_resident [--seconds S] [device...]   (defaults: 60 s; nexus-7 iphone-8 ipad-pro-12.9)
