@@ -1,6 +1,7 @@
-// Resident memory of the app as a user runs it: the program that main() builds (real platform,
-// web views initialised, the emulated device's window) against the local county services in a
-// process of their own, measured after start-up and after browsing the map (pans and zooms).
+// Resident memory of the app as a user runs it: the program that main() builds (the renderer it
+// chooses, real platform, web views initialised, the emulated device's window) against the local
+// county services in a process of their own, measured after start-up and after browsing the
+// map (pans and zooms).
 // Each device runs in a fresh process.
 //
 //   bench_resident [--seconds S] [device...]   (defaults: 60 s; nexus-7 iphone-8 ipad-pro-12.9)
@@ -16,6 +17,7 @@
 #include "Model.h"
 #include "Platform.h"
 #include "QtWebViews.h"
+#include "Rendering.h"
 #include "TalvoMobile.h"
 #include "ViewNavigator.h"
 
@@ -234,7 +236,9 @@ int main(int argc, char **argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    Rendering::setUp(); // as main() does
     QtWebViews::initialize(QByteArrayLiteral(TALVO_TLS_KEY_HASH));
     QGuiApplication app(argc, argv);
+    Rendering::started();
     return runDevice(devices.first(), seconds * 1000);
 }

@@ -6,6 +6,7 @@
 #include "Model.h"
 #include "PropertyInfoView.h"
 #include "QtWebViews.h"
+#include "Rendering.h"
 #include "ViewNavigator.h"
 #include "WebView.h"
 
@@ -182,6 +183,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    Rendering::setUp(); // as the app starts
     QtWebViews::initialize();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 #include "Memory.h"
 #include "Platform.h"
 #include "QtWebViews.h"
+#include "Rendering.h"
 #include "TalvoMobile.h"
 
 #include <QCommandLineParser>
@@ -72,10 +73,12 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    Rendering::setUp();
     // The emulated device trusts the local county services' own certificate, and no other
     // that no authority signed: its web views by the key's hash, its requests below.
     QtWebViews::initialize(QByteArrayLiteral(TALVO_TLS_KEY_HASH));
     QGuiApplication app(argc, argv);
+    Rendering::started();
     QGuiApplication::setApplicationName(QStringLiteral("talvo-mobile"));
     trustCertificate(QStringLiteral(TALVO_TLS_CERT));
 

@@ -1,6 +1,7 @@
 #include "QtWebViews.h"
 
 #include <QCoreApplication>
+#include <QLibrary>
 #include <QLoggingCategory>
 #include <QMetaMethod>
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtWebView/QtWebView>
 
 #include <unistd.h>
 
@@ -162,7 +162,20 @@ void initialize(const QByteArray &trustedKeyHash)
     }
     // WebEngine draws through a context shared with the window's.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QtWebView::initialize();
+    // Loaded, Qt WebView starts WebEngine with the application (about 20 MB before any page
+    // is shown). A window drawn in software has no GL context to share: WebEngine then hands
+    // its frames over as pictures and can start with the first web view, which loads it.
+    // (Qt 6.4 reports the software backend by name only.)
+    if (QQuickWindow::sceneGraphBackend() == QLatin1String("software"))
+        return;
+    QLibrary webView(QStringLiteral("Qt6WebView"), 6);
+    if (!webView.load()) {
+        qCWarning(lcPlatform) << "no Qt WebView:" << webView.errorString();
+        return;
+    }
+    // QtWebView::initialize(), looked up as the library is.
+    if (auto init = reinterpret_cast<void (*)()>(webView.resolve("_ZN9QtWebView10initializeEv")))
+        init();
 }
 
 WebViews *create(QQuickWindow *window, QObject *parent)

@@ -9,6 +9,7 @@
 #include "PdfView.h"
 #include "PropertyInfoView.h"
 #include "QtWebViews.h"
+#include "Rendering.h"
 #include "ViewNavigator.h"
 #include "WebPageOpener.h"
 #include "WebView.h"
@@ -205,6 +206,7 @@ void TestRealWebView::streetViewerOverTls()
 
 int main(int argc, char *argv[])
 {
+    Rendering::setUp(); // as the app starts
     QtWebViews::initialize(QByteArrayLiteral(TALVO_TLS_KEY_HASH));
     QGuiApplication app(argc, argv);
     // The lookup goes over TLS too: the app's requests trust the same one certificate.
