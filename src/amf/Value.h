@@ -48,6 +48,17 @@ struct Complex
     virtual ~Complex() = default;
 };
 
+// The allocation that holds nodes many to one (see RecordNodePool): a node in it gives out
+// shares of the whole.
+class NodeOwner
+{
+public:
+    virtual std::shared_ptr<const void> share() const = 0;
+
+protected:
+    ~NodeOwner() = default;
+};
+
 class Value
 {
 public:
@@ -155,30 +166,34 @@ struct Object : Complex
     {
         if (m_instance)
             return m_instance;
-        std::shared_ptr<const void> owner = m_owner.lock();
-        return owner ? std::shared_ptr<RemoteClass>(std::move(owner), m_pointer) : nullptr;
+        return m_owner ? std::shared_ptr<RemoteClass>(m_owner->share(), m_pointer) : nullptr;
     }
     // The same without taking a share, for as long as the node is held.
     RemoteClass *instancePointer() const { return m_pointer; }
     void setInstance(std::shared_ptr<RemoteClass> record)
     {
         m_instance = std::move(record);
-        m_owner.reset();
+        m_owner = nullptr;
         m_pointer = m_instance.get();
     }
-    // A record that lives with its node, both held by `owner`: held weakly here, since the
-    // owner also owns the node.
-    template <class Owner>
-    void setInstanceInside(RemoteClass *record, const std::shared_ptr<Owner> &owner)
+    // A record that lives with this node in an allocation of `owner`'s, which outlives both.
+    void setInstanceInside(RemoteClass *record, const NodeOwner *owner)
     {
         m_instance.reset();
         m_owner = owner;
         m_pointer = record;
     }
+    bool livesInOwner() const { return m_owner != nullptr; }
+    // A share of this node, when it lives in an owner's allocation (see setInstanceInside).
+    std::shared_ptr<Object> sharedFromOwner() const
+    {
+        return m_owner ? std::shared_ptr<Object>(m_owner->share(), const_cast<Object *>(this))
+                       : nullptr;
+    }
 
 private:
     std::shared_ptr<RemoteClass> m_instance;
-    std::weak_ptr<const void> m_owner;
+    const NodeOwner *m_owner = nullptr; // a plain pointer: no counting per node
     RemoteClass *m_pointer = nullptr;
 };
 
