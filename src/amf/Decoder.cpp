@@ -451,7 +451,7 @@ private:
 
     QString string3() { return string3(nullptr); }
     // A text; an inline one goes into `arena` when one is given.
-    QString string3(TextArena *arena)
+    Q_ALWAYS_INLINE QString string3(TextArena *arena)
     {
         const qsizetype at = m_pos;
         const quint32 u = u29();
@@ -506,21 +506,11 @@ private:
 
         // The text of `size` bytes (never more units), with `remaining` bytes of input after it:
         // a block is never larger than what the input can fill.
-        QString take(const uchar *bytes, qsizetype size, qsizetype remaining)
+        Q_ALWAYS_INLINE QString take(const uchar *bytes, qsizetype size, qsizetype remaining)
         {
-            if (Q_UNLIKELY(size > MaxText))
-                return Decoder::decodeText(reinterpret_cast<const char *>(bytes), size);
-            if (m_untaken == 0 || m_used + size + 1 > m_block.constAllocatedCapacity()) {
-                renew(size + 1 + std::min(remaining, BlockUnits));
-                if (!m_block.d_ptr())
-                    return Decoder::decodeText(reinterpret_cast<const char *>(bytes), size);
-            }
-            char16_t *d = m_block.data() + m_used;
-            const qsizetype units = widenText(bytes, size, d);
-            d[units] = 0;
-            m_used += units + 1;
-            --m_untaken;
-            return QString(QString::DataPointer(m_block.d_ptr(), d, units));
+            if (Q_UNLIKELY(m_untaken == 0 || m_used + size + 1 > m_capacity || size > MaxText))
+                return takeElsewhere(bytes, size, remaining);
+            return place(bytes, size);
         }
 
         void retire()
@@ -531,6 +521,7 @@ private:
                 m_block.d_ptr()->ref_.fetchAndSubRelaxed(int(m_untaken));
             m_untaken = 0;
             m_used = 0;
+            m_capacity = 0;
             m_block = {};
         }
 
@@ -538,18 +529,37 @@ private:
         static constexpr qsizetype MaxText = 1024;    // bytes; longer texts go on their own
         static constexpr qsizetype BlockUnits = 4096; // room for later texts in a new block
 
-        void renew(qsizetype units)
+        QString place(const uchar *bytes, qsizetype size)
         {
-            retire();
-            m_block = QString::DataPointer(QTypedArrayData<char16_t>::allocate(units));
-            if (!m_block.d_ptr())
-                return;
-            // Every text takes at least a unit and its terminating zero.
-            m_untaken = m_block.constAllocatedCapacity() / 2;
-            m_block.d_ptr()->ref_.storeRelaxed(int(1 + m_untaken));
+            char16_t *d = m_block.data() + m_used;
+            const qsizetype units = widenText(bytes, size, d);
+            d[units] = 0;
+            m_used += units + 1;
+            --m_untaken;
+            return QString(QString::DataPointer(m_block.d_ptr(), d, units));
+        }
+
+        // A long text on its own, or a new block for this one and those after it.
+        Q_NEVER_INLINE QString takeElsewhere(const uchar *bytes, qsizetype size,
+                                             qsizetype remaining)
+        {
+            if (size <= MaxText) {
+                retire();
+                m_block = QString::DataPointer(QTypedArrayData<char16_t>::allocate(
+                    size + 1 + std::min(remaining, BlockUnits)));
+                if (m_block.d_ptr()) {
+                    m_capacity = m_block.constAllocatedCapacity();
+                    // Every text takes at least a unit and its terminating zero.
+                    m_untaken = m_capacity / 2;
+                    m_block.d_ptr()->ref_.storeRelaxed(int(1 + m_untaken));
+                    return place(bytes, size);
+                }
+            }
+            return Decoder::decodeText(reinterpret_cast<const char *>(bytes), size);
         }
 
         QString::DataPointer m_block;
+        qsizetype m_capacity = 0;
         qsizetype m_used = 0;
         qsizetype m_untaken = 0;
     };

@@ -108,18 +108,16 @@ public:
     void readText(int slot, QString &&text) override
     {
         static const auto &fields = R::fields(); // once, not for every member of every record
-        if (slot < 0 || size_t(slot) >= fields.size() ||
-            fields[size_t(slot)].type != FieldType::Text) {
-            readSlot(slot, amf::Value(std::move(text)));
-            return;
-        }
-        const FieldEntry<R> &f = fields[size_t(slot)];
-        Text &field = static_cast<R &>(*this).*(f.text);
         // A record being decoded has empty fields and no observers: the text just moves in.
-        if (!field && !hasObservers())
-            field = textFrom(std::move(text));
-        else
-            storeText(field, f.name, textFrom(std::move(text)));
+        if (Q_LIKELY(size_t(slot) < fields.size() && fields[size_t(slot)].type == FieldType::Text &&
+                     !hasObservers())) {
+            Text &field = static_cast<R &>(*this).*(fields[size_t(slot)].text);
+            if (Q_LIKELY(!field && !text.isNull())) {
+                field.emplace(std::move(text));
+                return;
+            }
+        }
+        readTextSlowly(slot, std::move(text));
     }
 
 protected:
@@ -131,6 +129,19 @@ protected:
     }
 
 private:
+    // A text for a field that is no text, holds one or is watched: through the write rule.
+    Q_NEVER_INLINE void readTextSlowly(int slot, QString &&text)
+    {
+        const auto &fields = R::fields();
+        if (slot < 0 || size_t(slot) >= fields.size() ||
+            fields[size_t(slot)].type != FieldType::Text) {
+            readSlot(slot, amf::Value(std::move(text)));
+            return;
+        }
+        const FieldEntry<R> &f = fields[size_t(slot)];
+        storeText(static_cast<R &>(*this).*(f.text), f.name, textFrom(std::move(text)));
+    }
+
     static int slotOf(const QString &name)
     {
         const auto &fields = R::fields();
