@@ -104,6 +104,19 @@ qsizetype widenText(const uchar *p, qsizetype size, char16_t *d)
     return k;
 }
 
+#if defined(__SSE2__)
+// A text of fewer than eight bytes, eight of them readable at `p` and eight units writable at
+// `d`, widened at once when it is ASCII; false, and nothing written, otherwise.
+bool widenShortAscii(const uchar *p, qsizetype size, char16_t *d)
+{
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+    if (_mm_movemask_epi8(bytes) & ((1 << size) - 1))
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    return true;
+}
+#endif
+
 } // namespace
 
 class Decoder::Reader
@@ -510,7 +523,7 @@ private:
         {
             if (Q_UNLIKELY(m_untaken == 0 || m_used + size + 1 > m_capacity || size > MaxText))
                 return takeElsewhere(bytes, size, remaining);
-            return place(bytes, size);
+            return place(bytes, size, remaining);
         }
 
         void retire()
@@ -529,10 +542,16 @@ private:
         static constexpr qsizetype MaxText = 1024;    // bytes; longer texts go on their own
         static constexpr qsizetype BlockUnits = 4096; // room for later texts in a new block
 
-        QString place(const uchar *bytes, qsizetype size)
+        QString place(const uchar *bytes, qsizetype size, qsizetype remaining)
         {
             char16_t *d = m_block.data() + m_used;
-            const qsizetype units = widenText(bytes, size, d);
+            qsizetype units = size;
+#if defined(__SSE2__)
+            // Short texts, common in records, read and write eight at once where there is room.
+            if (!(size < 8 && size + remaining >= 8 && m_used + 8 <= m_capacity &&
+                  widenShortAscii(bytes, size, d)))
+#endif
+                units = widenText(bytes, size, d);
             d[units] = 0;
             m_used += units + 1;
             --m_untaken;
@@ -552,7 +571,7 @@ private:
                     // Every text takes at least a unit and its terminating zero.
                     m_untaken = m_capacity / 2;
                     m_block.d_ptr()->ref_.storeRelaxed(int(1 + m_untaken));
-                    return place(bytes, size);
+                    return place(bytes, size, remaining);
                 }
             }
             return Decoder::decodeText(reinterpret_cast<const char *>(bytes), size);
@@ -617,7 +636,10 @@ private:
         m_objects.push_back({node, -1, quint8(Type::Object), true});
         return m_objects.size() - 1;
     }
-    void closeObject(size_t index) { m_objects[index].open = false; }
+    void closeObject(size_t index)
+    {
+        m_objects[index].open = false;
+    }
 
     size_t addObject0(Type type, const std::shared_ptr<Complex> &node)
     {
@@ -825,16 +847,21 @@ private:
         }
     }
 
-    // Texts, most of a record, go to their field without a Value around them.
-    void readMemberInto(RemoteClass &record, int slot, const QString &name)
+    // Texts, most of a record, go to their field without a Value around them; inline in the
+    // loop over the members, the rest out of line.
+    Q_ALWAYS_INLINE void readMemberInto(RemoteClass &record, int slot, const QString &name)
     {
         const qsizetype at = m_pos;
         countValue(at);
         const quint8 marker = u8();
-        if (marker == quint8(Amf3Marker::String) && slot >= 0) {
+        if (marker == quint8(Amf3Marker::String) && slot >= 0)
             record.readText(slot, string3(&m_texts));
-            return;
-        }
+        else
+            readValueInto(record, slot, name, marker, at);
+    }
+    Q_NEVER_INLINE void readValueInto(RemoteClass &record, int slot, const QString &name,
+                                      quint8 marker, qsizetype at)
+    {
         Value value = readAmf3After(marker, at);
         if (slot >= 0)
             record.readSlot(slot, std::move(value));

@@ -513,6 +513,10 @@ void TestRecords::typedObjectsStraightFromTheWire_data()
                06 03 "A" 06 11 "XXXXXXXX" 06 05 "r1" 07 "pin" 06 05 "p1" 0f "address" 06 05 "a1"
                01)")
         << QStringList{"A/r1"} << false;
+    QTest::newRow("short texts beside other characters and at the end")
+        << amftest::wire(R"(09 05 01 0a 23 )" ACCOUNT_ALIAS R"( 0b "owner" 09 "reid"
+               06 03 "A" 06 07 c3 a9 "1" 0a 01 06 09 "B" c3 a9 "C" 06 03 "2")")
+        << QStringList{"A/\u00e91", "B\u00e9C/2"} << false;
     QTest::newRow("object reference")
         << amftest::wire(R"(09 05 01 0a 23 )" ACCOUNT_ALIAS R"( 0b "owner" 09 "reid"
                06 03 "A" 06 05 "r1" 0a 02)")
