@@ -109,6 +109,7 @@ private slots:
     void recordOutlivesTheValueTree();
     void manyRecordsShareAllocations();
     void recordTextsAreOrdinaryStrings();
+    void cutRepliesFailWithRecordsHalfRead();
 };
 
 // Runs first: nothing in this process has touched TarvAddress yet.
@@ -623,6 +624,24 @@ void TestRecords::recordTextsAreOrdinaryStrings()
     texts[3].resize(1);
     texts[3].squeeze();
     QCOMPARE(texts, (QList<QString>{"SMITH, J JR", "1 OAK GROVE ROAD", "T" + e, "r"}));
+}
+
+void TestRecords::cutRepliesFailWithRecordsHalfRead()
+{
+    // Records and their shared texts read before the cut are let go with the error (the
+    // sanitizer build checks that nothing is kept or freed twice).
+    ReaAccount::_initRemoteClassAlias();
+    ReaDetails::_initRemoteClassAlias();
+    for (const char *file : {"search-3.bin", "details.bin"}) {
+        const QByteArray bytes =
+            amftest::readFile(QStringLiteral(TALVO_TEST_DATA "/broker/") + file);
+        QVERIFY(!bytes.isEmpty());
+        for (qsizetype n = 0; n < bytes.size(); ++n) {
+            const auto r = amf::Decoder::decodePacket(bytes.left(n));
+            QVERIFY2(!r.ok(), qPrintable(QStringLiteral("%1 cut at %2 decoded").arg(file).arg(n)));
+        }
+        QVERIFY(amf::Decoder::decodePacket(bytes).ok());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
