@@ -551,10 +551,19 @@ void TestRecords::recordOutlivesTheValueTree()
     std::weak_ptr<amf::Complex> node = r.value.at(0).node();
     auto account = std::dynamic_pointer_cast<ReaAccount>(r.value.at(0).object()->instance());
     QVERIFY(account);
+    // A copy of the node lives outside the allocation, yet reads the same record.
+    auto copy = std::make_shared<amf::Object>(*r.value.at(0).object());
     r = {};
     QVERIFY(!node.expired());
     QCOMPARE(account->owner(), Text("A"));
     account.reset();
+    QVERIFY(!node.expired()); // held by the copy
+    auto copied = std::dynamic_pointer_cast<ReaAccount>(copy->instance());
+    QVERIFY(copied);
+    QCOMPARE(copied->reid(), Text("r1"));
+    copy.reset();
+    QVERIFY(!node.expired());
+    copied.reset();
     QVERIFY(node.expired());
 }
 
