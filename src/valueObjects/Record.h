@@ -107,11 +107,17 @@ public:
 
     void readText(int slot, QString &&text) override
     {
-        static const auto &fields = R::fields(); // once, not for every member of every record
+        // Each slot's text field, or none, found once, not for every member of every record.
+        static const std::vector<Text R::*> textFields = [] {
+            std::vector<Text R::*> out;
+            for (const FieldEntry<R> &f : R::fields())
+                out.push_back(f.type == FieldType::Text ? f.text : nullptr);
+            return out;
+        }();
         // A record being decoded has empty fields and no observers: the text just moves in.
-        if (Q_LIKELY(size_t(slot) < fields.size() && fields[size_t(slot)].type == FieldType::Text &&
+        if (Q_LIKELY(size_t(slot) < textFields.size() && textFields[size_t(slot)] &&
                      !hasObservers())) {
-            Text &field = static_cast<R &>(*this).*(fields[size_t(slot)].text);
+            Text &field = static_cast<R &>(*this).*(textFields[size_t(slot)]);
             if (Q_LIKELY(!field && !text.isNull())) {
                 field.emplace(std::move(text));
                 return;
