@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace amf {
 
@@ -50,33 +51,51 @@ private:
 
 // Nodes with their records R, many to an allocation: a reply of thousands of records costs a
 // few dozen allocations besides their texts. A chunk goes with the last of its nodes, so R
-// must hold no Value (a node it held could keep its own chunk alive).
+// must hold no Value (a node it held could keep its own chunk alive). The pool holds each of
+// its chunks until it goes, so that the decoder's object table needs no share per node. The
+// nodes' class name is R::Alias, shared by all of them without counting.
 template <class R> class RecordNodePool final : public NodePool
 {
 public:
     std::shared_ptr<Object> make() override
     {
-        if (!m_chunk || m_chunk->used == m_chunk->capacity) {
+        if (m_chunks.empty() || m_chunks.back()->used == m_chunks.back()->capacity) {
             // Small at first: most replies hold a record or a few.
             m_capacity = std::min(m_capacity * 2, MaxChunk);
-            m_chunk = std::make_shared<Chunk>(m_capacity);
+            m_chunks.push_back(std::make_shared<Chunk>(m_capacity));
         }
-        Node *node = m_chunk->add();
-        std::shared_ptr<Object> shared(m_chunk, node);
-        node->setInstanceInside(&node->record, shared);
-        return shared;
+        const std::shared_ptr<Chunk> &chunk = m_chunks.back();
+        Node *node = chunk->add();
+        node->setInstanceInside(&node->record, chunk.get());
+        return std::shared_ptr<Object>(chunk, node);
     }
 
 private:
     static constexpr int MaxChunk = 64;
 
+    // The alias in UTF-16 in static storage, for class names that are never counted or freed.
+    struct AliasText
+    {
+        char16_t text[sizeof R::Alias];
+        constexpr AliasText()
+        {
+            for (size_t i = 0; i < sizeof R::Alias; ++i)
+                text[i] = char16_t(static_cast<unsigned char>(R::Alias[i]));
+        }
+    };
+    static constexpr AliasText Alias{};
+
     struct Node final : Object
     {
-        Node() {}
+        Node()
+        {
+            className = QString::fromRawData(reinterpret_cast<const QChar *>(Alias.text),
+                                             qsizetype(sizeof R::Alias) - 1);
+        }
         R record;
     };
 
-    struct Chunk
+    struct Chunk final : NodeOwner, std::enable_shared_from_this<Chunk>
     {
         explicit Chunk(int n) : capacity(n), nodes(std::allocator<Node>().allocate(size_t(n))) {}
         Chunk(const Chunk &) = delete;
@@ -87,6 +106,7 @@ private:
                 nodes[i].~Node();
             std::allocator<Node>().deallocate(nodes, size_t(capacity));
         }
+        std::shared_ptr<const void> share() const override { return this->shared_from_this(); }
         Node *add()
         {
             Node *node = new (nodes + used) Node;
@@ -98,7 +118,7 @@ private:
         Node *nodes;
     };
 
-    std::shared_ptr<Chunk> m_chunk;
+    std::vector<std::shared_ptr<Chunk>> m_chunks;
     int m_capacity = 2;
 };
 

@@ -104,6 +104,19 @@ qsizetype widenText(const uchar *p, qsizetype size, char16_t *d)
     return k;
 }
 
+#if defined(__SSE2__)
+// A text of fewer than eight bytes, eight of them readable at `p` and eight units writable at
+// `d`, widened at once when it is ASCII; false, and nothing written, otherwise.
+bool widenShortAscii(const uchar *p, qsizetype size, char16_t *d)
+{
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+    if (_mm_movemask_epi8(bytes) & ((1 << size) - 1))
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    return true;
+}
+#endif
+
 } // namespace
 
 class Decoder::Reader
@@ -118,6 +131,12 @@ public:
     {
         Result<decltype(body())> result;
         try {
+            // The string table holds 32-bit offsets.
+            if (Q_UNLIKELY(quint64(m_size) > MaxInput))
+                fail(QStringLiteral("input of %1 bytes is larger than %2 bytes")
+                         .arg(m_size)
+                         .arg(MaxInput),
+                     0);
             result.value = body();
             if (m_pos != m_size)
                 fail(QStringLiteral("%1 unread bytes after the end").arg(m_size - m_pos), m_pos);
@@ -250,6 +269,8 @@ public:
     }
 
 private:
+    static constexpr quint64 MaxInput = 0xFFFFFFFF;
+
     // The value whose marker, at `at`, was just read (and counted).
     Value readAmf3After(quint8 marker, qsizetype at)
     {
@@ -289,7 +310,7 @@ private:
         fail(QStringLiteral("unknown AMF 3 marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')), at);
     }
 
-    class TextBlock;
+    class TextArena;
 
     // Counts nesting of complex values; the limit stops a stack overflow on deep input.
     struct Depth
@@ -442,8 +463,8 @@ private:
     }
 
     QString string3() { return string3(nullptr); }
-    // A text; an inline one goes into `block` when there is room.
-    QString string3(TextBlock *block)
+    // A text; an inline one goes into `arena` when one is given.
+    Q_ALWAYS_INLINE QString string3(TextArena *arena)
     {
         const qsizetype at = m_pos;
         const quint32 u = u29();
@@ -454,11 +475,10 @@ private:
             return QStringLiteral(""); // never in the table; empty, not null
         need(length, "text of %1 bytes", m_pos);
         const uchar *bytes = m_data + m_pos;
-        m_strings.push_back({m_pos, length, 0});
+        m_strings.push_back({quint32(m_pos), length});
         m_pos += length;
-        return block && block->fits(length)
-                   ? block->take(bytes, length)
-                   : Decoder::decodeText(reinterpret_cast<const char *>(bytes), length);
+        return arena ? arena->take(bytes, length, remaining())
+                     : Decoder::decodeText(reinterpret_cast<const char *>(bytes), length);
     }
 
     // Most texts are never referenced: the table holds where each one is, and the first
@@ -468,12 +488,12 @@ private:
         if (Q_UNLIKELY(index >= m_strings.size()))
             failStringReference(index, at);
         StringEntry &entry = m_strings[index];
-        if (entry.shared == 0) {
+        if (!(entry.length & StringEntry::Shared)) {
             m_shared.push_back(Decoder::decodeText(
                 reinterpret_cast<const char *>(m_data + entry.offset), entry.length));
-            entry.shared = quint32(m_shared.size());
+            entry = {quint32(m_shared.size() - 1), StringEntry::Shared};
         }
-        return m_shared[entry.shared - 1];
+        return m_shared[entry.offset];
     }
     [[noreturn]] Q_NEVER_INLINE void failStringReference(quint32 index, qsizetype at) const
     {
@@ -483,104 +503,85 @@ private:
              at);
     }
 
-    // The inline texts of a record's sealed members share one allocation: each text is a QString
-    // over its own part of the block, holding a reference to the block, so that the block goes
-    // with the last of them. (A QString's data may start anywhere in its block; Qt itself does
-    // so after removing from the front.) The block is measured ahead from the bytes of the
-    // members up to the first that is no text or plain value.
-    class TextBlock
+    // The texts of records' fields share allocations, many records' to one: each text is a
+    // QString over its own part of a block, holding a reference to the block, so that the block
+    // goes with the last of them. (A QString's data may start anywhere in its block; Qt itself
+    // does so after removing from the front.) A block's references are set once, for as many
+    // texts as it can hold, while no one else sees it; those not taken are given back when the
+    // block is full or the decode ends. No counting per text.
+    class TextArena
     {
     public:
-        TextBlock(Reader *reader, qsizetype members) : m_reader(reader), m_outer(reader->m_texts)
+        TextArena() = default;
+        TextArena(const TextArena &) = delete;
+        TextArena &operator=(const TextArena &) = delete;
+        ~TextArena() { retire(); }
+
+        // The text of `size` bytes (never more units), with `remaining` bytes of input after it:
+        // a block is never larger than what the input can fill.
+        Q_ALWAYS_INLINE QString take(const uchar *bytes, qsizetype size, qsizetype remaining)
         {
-            qsizetype bytes = 0;
-            const qsizetype texts = reader->measureTexts(members, &bytes);
-            if (texts > 1 && texts < MaxTexts)
-                m_block = QString::DataPointer(QTypedArrayData<char16_t>::allocate(bytes + texts));
-            if (m_block.d_ptr()) {
-                // A reference for each text that may be taken, set while no one else sees the
-                // block: no counting per text.
-                m_block.d_ptr()->ref_.storeRelaxed(int(1 + texts));
-                m_untaken = texts;
-            }
-            reader->m_texts = m_block.d_ptr() ? this : nullptr;
+            if (Q_UNLIKELY(m_untaken == 0 || m_used + size + 1 > m_capacity || size > MaxText))
+                return takeElsewhere(bytes, size, remaining);
+            return place(bytes, size, remaining);
         }
-        ~TextBlock()
+
+        void retire()
         {
-            m_reader->m_texts = m_outer;
-            // The block's own reference stays for m_block to give up, freeing the block if
-            // no text was taken.
+            // The block's own reference stays for m_block to give up, freeing the block if no
+            // text was taken.
             if (m_untaken > 0)
                 m_block.d_ptr()->ref_.fetchAndSubRelaxed(int(m_untaken));
+            m_untaken = 0;
+            m_used = 0;
+            m_capacity = 0;
+            m_block = {};
         }
-        TextBlock(const TextBlock &) = delete;
-        TextBlock &operator=(const TextBlock &) = delete;
 
-        // Room for a text of `bytes` bytes (never more units) and its terminating zero, and a
-        // reference left for it.
-        bool fits(qsizetype bytes) const
-        {
-            return m_untaken > 0 && m_used + bytes + 1 <= m_block.constAllocatedCapacity();
-        }
-        QString take(const uchar *bytes, qsizetype size)
+    private:
+        static constexpr qsizetype MaxText = 1024;    // bytes; longer texts go on their own
+        static constexpr qsizetype BlockUnits = 4096; // room for later texts in a new block
+
+        QString place(const uchar *bytes, qsizetype size, qsizetype remaining)
         {
             char16_t *d = m_block.data() + m_used;
-            const qsizetype units = widenText(bytes, size, d);
+            qsizetype units = size;
+#if defined(__SSE2__)
+            // Short texts, common in records, read and write eight at once where there is room.
+            if (!(size < 8 && size + remaining >= 8 && m_used + 8 <= m_capacity &&
+                  widenShortAscii(bytes, size, d)))
+#endif
+                units = widenText(bytes, size, d);
             d[units] = 0;
             m_used += units + 1;
             --m_untaken;
             return QString(QString::DataPointer(m_block.d_ptr(), d, units));
         }
 
-    private:
-        static constexpr qsizetype MaxTexts = 1 << 20;
+        // A long text on its own, or a new block for this one and those after it.
+        Q_NEVER_INLINE QString takeElsewhere(const uchar *bytes, qsizetype size,
+                                             qsizetype remaining)
+        {
+            if (size <= MaxText) {
+                retire();
+                m_block = QString::DataPointer(QTypedArrayData<char16_t>::allocate(
+                    size + 1 + std::min(remaining, BlockUnits)));
+                if (m_block.d_ptr()) {
+                    m_capacity = m_block.constAllocatedCapacity();
+                    // Every text takes at least a unit and its terminating zero.
+                    m_untaken = m_capacity / 2;
+                    m_block.d_ptr()->ref_.storeRelaxed(int(1 + m_untaken));
+                    return place(bytes, size, remaining);
+                }
+            }
+            return Decoder::decodeText(reinterpret_cast<const char *>(bytes), size);
+        }
 
-        Reader *m_reader;
-        TextBlock *m_outer; // that of the record around this one
         QString::DataPointer m_block;
+        qsizetype m_capacity = 0;
         qsizetype m_used = 0;
         qsizetype m_untaken = 0;
     };
-
-    // The number of inline texts among the next `members` values and their bytes, as far as
-    // only texts and plain values come. Reads nothing past the end; the decode checks again.
-    qsizetype measureTexts(qsizetype members, qsizetype *bytes) const
-    {
-        qsizetype pos = m_pos;
-        qsizetype texts = 0;
-        const auto peekU29 = [&](quint32 *v) { return u29At(m_data, m_size, &pos, v); };
-        for (qsizetype i = 0; i < members && pos < m_size; ++i) {
-            quint32 u = 0;
-            switch (Amf3Marker(m_data[pos++])) {
-            case Amf3Marker::Undefined:
-            case Amf3Marker::Null:
-            case Amf3Marker::False:
-            case Amf3Marker::True:
-                break;
-            case Amf3Marker::Integer:
-                if (!peekU29(&u))
-                    return texts;
-                break;
-            case Amf3Marker::Double:
-                pos += 8;
-                break;
-            case Amf3Marker::String:
-                if (!peekU29(&u))
-                    return texts;
-                if ((u & InlineFlag) && (u >> 1) > 0) {
-                    if (qsizetype(u >> 1) > m_size - pos)
-                        return texts;
-                    pos += u >> 1;
-                    *bytes += u >> 1;
-                    ++texts;
-                }
-                break;
-            default:
-                return texts;
-            }
-        }
-        return texts;
-    }
 
     // Every complex value starts with a U29 whose low bit tells an inline value from a reference
     // into the object table; the readers get the inline header.
@@ -616,16 +617,29 @@ private:
                      .arg(index)
                      .arg(m_objects.size()),
                  at);
-        const auto &entry = m_objects[index];
-        return Value::fromNode(entry.type, entry.node, entry.open);
+        const Entry &entry = m_objects[index];
+        const std::shared_ptr<Complex> node =
+            entry.held >= 0 ? m_held[size_t(entry.held)]
+                            : static_cast<const Object *>(entry.node)->sharedFromOwner();
+        return Value::fromNode(Type(entry.type), node, entry.open);
     }
 
     size_t addObject(Type type, const std::shared_ptr<Complex> &node)
     {
-        m_objects.push_back({node, type, true});
+        m_held.push_back(node);
+        m_objects.push_back({node.get(), qint32(m_held.size() - 1), quint8(type), true});
         return m_objects.size() - 1;
     }
-    void closeObject(size_t index) { m_objects[index].open = false; }
+    // A record's node, kept alive by its pool for the whole decode: no share is taken.
+    size_t addRecordNode(Object *node)
+    {
+        m_objects.push_back({node, -1, quint8(Type::Object), true});
+        return m_objects.size() - 1;
+    }
+    void closeObject(size_t index)
+    {
+        m_objects[index].open = false;
+    }
 
     size_t addObject0(Type type, const std::shared_ptr<Complex> &node)
     {
@@ -766,11 +780,13 @@ private:
         RemoteClass *record = o ? o->instancePointer() : nullptr;
         if (!o)
             o = std::make_shared<Object>();
-        o->className = QString(traits->className); // inline, where assignment is a call into Qt
+        if (o->className.isEmpty()) // a record's node comes with its class name
+            o->className = traits->className;
         o->dynamic = traits->dynamic;
         o->externalizable = traits->externalizable;
         // The object enters the table before its members: they may refer back to it.
-        const size_t index = addObject(Type::Object, o);
+        const size_t index =
+            o->livesInOwner() ? addRecordNode(o.get()) : addObject(Type::Object, o);
         if (traits->externalizable) {
             readExternal(*o, at);
         } else if (record) {
@@ -817,7 +833,6 @@ private:
             for (const QString &name : std::as_const(traits.members))
                 traits.fieldSlots.append(record.memberSlot(name));
         }
-        TextBlock block(this, traits.members.size());
         const QList<QString> &names = traits.members; // const: no detach check per member
         const QList<int> &fieldSlots = traits.fieldSlots;
         for (qsizetype i = 0; i < names.size(); ++i)
@@ -832,16 +847,21 @@ private:
         }
     }
 
-    // Texts, most of a record, go to their field without a Value around them.
-    void readMemberInto(RemoteClass &record, int slot, const QString &name)
+    // Texts, most of a record, go to their field without a Value around them; inline in the
+    // loop over the members, the rest out of line.
+    Q_ALWAYS_INLINE void readMemberInto(RemoteClass &record, int slot, const QString &name)
     {
         const qsizetype at = m_pos;
         countValue(at);
         const quint8 marker = u8();
-        if (marker == quint8(Amf3Marker::String) && slot >= 0) {
-            record.readText(slot, string3(m_texts));
-            return;
-        }
+        if (marker == quint8(Amf3Marker::String) && slot >= 0)
+            record.readText(slot, string3(&m_texts));
+        else
+            readValueInto(record, slot, name, marker, at);
+    }
+    Q_NEVER_INLINE void readValueInto(RemoteClass &record, int slot, const QString &name,
+                                      quint8 marker, qsizetype at)
+    {
         Value value = readAmf3After(marker, at);
         if (slot >= 0)
             record.readSlot(slot, std::move(value));
@@ -936,9 +956,11 @@ private:
 
     void resetTables()
     {
+        m_texts.retire();
         m_strings.clear();
         m_shared.clear();
         m_objects.clear();
+        m_held.clear();
         m_traits.clear();
         m_amf0Refs.clear();
         // Guesses from what is left to read, so that a large reply's tables do not grow step
@@ -949,9 +971,22 @@ private:
 
     struct Entry
     {
+        Complex *node;
+        qint32 held; // its share in m_held, or -1 for a record's node (see addRecordNode)
+        quint8 type; // a Type
+        bool open;
+    };
+    struct Amf0Entry
+    {
         std::shared_ptr<Complex> node;
         Type type;
         bool open;
+    };
+    struct StringEntry
+    {
+        static constexpr quint32 Shared = 0x80000000; // in `length`: `offset` is in m_shared
+        quint32 offset;
+        quint32 length;
     };
 
     const uchar *m_data;
@@ -960,19 +995,13 @@ private:
     Options m_options;
     int m_depth = 0;
     qsizetype m_values = 0;
-    struct StringEntry
-    {
-        qsizetype offset;
-        quint32 length;
-        quint32 shared; // 1 + its index in m_shared once referenced, else 0
-    };
-
     std::vector<StringEntry> m_strings;
     std::vector<QString> m_shared;
-    TextBlock *m_texts = nullptr; // of the record being read
+    TextArena m_texts; // of records' fields
     std::vector<Entry> m_objects;
+    std::vector<std::shared_ptr<Complex>> m_held; // the nodes in m_objects other than records'
     std::vector<std::shared_ptr<Traits>> m_traits;
-    std::vector<Entry> m_amf0Refs;
+    std::vector<Amf0Entry> m_amf0Refs;
 };
 
 Result<Value> Decoder::decodeAmf3(QByteArrayView data, const Options &options)

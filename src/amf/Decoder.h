@@ -23,7 +23,7 @@ template <class T> struct Result
 // input's size. An AMF 3 typed object whose class alias is registered in ClassRegistry is
 // decoded straight into its record (Object::instance), its node keeping no members: nodes
 // come from the alias's NodePool (records of one reply several to an allocation) and the
-// inline texts of a record's sealed members share one allocation. AMF 0 typed objects keep
+// texts of records' fields share allocations, many records' to one. AMF 0 typed objects keep
 // their members beside the record. Known externalizables:
 // flex.messaging.io.ArrayCollection (content as member "source"), flex.messaging.io.ObjectProxy
 // ("object") and the small message forms DSK, DSA, DSC (members named as those of the full

@@ -48,6 +48,17 @@ struct Complex
     virtual ~Complex() = default;
 };
 
+// The allocation that holds nodes many to one (see RecordNodePool): a node in it gives out
+// shares of the whole.
+class NodeOwner
+{
+public:
+    virtual std::shared_ptr<const void> share() const = 0;
+
+protected:
+    ~NodeOwner() = default;
+};
+
 class Value
 {
 public:
@@ -153,33 +164,61 @@ struct Object : Complex
     // straight from the wire lives in the same allocation as its node and has no members.
     std::shared_ptr<RemoteClass> instance() const
     {
-        if (m_instance)
-            return m_instance;
-        std::shared_ptr<const void> owner = m_owner.lock();
-        return owner ? std::shared_ptr<RemoteClass>(std::move(owner), m_pointer) : nullptr;
+        if (m_record.held)
+            return m_record.held;
+        return m_record.owner
+                   ? std::shared_ptr<RemoteClass>(m_record.owner->share(), m_record.pointer)
+                   : nullptr;
     }
     // The same without taking a share, for as long as the node is held.
-    RemoteClass *instancePointer() const { return m_pointer; }
+    RemoteClass *instancePointer() const { return m_record.pointer; }
     void setInstance(std::shared_ptr<RemoteClass> record)
     {
-        m_instance = std::move(record);
-        m_owner.reset();
-        m_pointer = m_instance.get();
+        m_record.held = std::move(record);
+        m_record.owner = nullptr;
+        m_record.pointer = m_record.held.get();
     }
-    // A record that lives with its node, both held by `owner`: held weakly here, since the
-    // owner also owns the node.
-    template <class Owner>
-    void setInstanceInside(RemoteClass *record, const std::shared_ptr<Owner> &owner)
+    // A record that lives with this node in an allocation of `owner`'s, which outlives both.
+    void setInstanceInside(RemoteClass *record, const NodeOwner *owner)
     {
-        m_instance.reset();
-        m_owner = owner;
-        m_pointer = record;
+        m_record.held.reset();
+        m_record.owner = owner;
+        m_record.pointer = record;
+    }
+    bool livesInOwner() const { return m_record.owner != nullptr; }
+    // A share of this node, when it lives in an owner's allocation (see setInstanceInside).
+    std::shared_ptr<Object> sharedFromOwner() const
+    {
+        return m_record.owner
+                   ? std::shared_ptr<Object>(m_record.owner->share(), const_cast<Object *>(this))
+                   : nullptr;
     }
 
 private:
-    std::shared_ptr<RemoteClass> m_instance;
-    std::weak_ptr<const void> m_owner;
-    RemoteClass *m_pointer = nullptr;
+    // The owner is a plain pointer, no counting per node; a copy of the node lives elsewhere,
+    // so it holds a share of the record instead.
+    struct Instance
+    {
+        std::shared_ptr<RemoteClass> held;
+        const NodeOwner *owner = nullptr;
+        RemoteClass *pointer = nullptr;
+
+        Instance() = default;
+        Instance(const Instance &other)
+            : held(other.owner ? std::shared_ptr<RemoteClass>(other.owner->share(), other.pointer)
+                               : other.held),
+              pointer(other.pointer)
+        {}
+        Instance &operator=(const Instance &other)
+        {
+            Instance copy(other);
+            held = std::move(copy.held);
+            owner = nullptr;
+            pointer = copy.pointer;
+            return *this;
+        }
+    };
+    Instance m_record;
 };
 
 struct Array : Complex

@@ -107,19 +107,23 @@ public:
 
     void readText(int slot, QString &&text) override
     {
-        static const auto &fields = R::fields(); // once, not for every member of every record
-        if (slot < 0 || size_t(slot) >= fields.size() ||
-            fields[size_t(slot)].type != FieldType::Text) {
-            readSlot(slot, amf::Value(std::move(text)));
-            return;
-        }
-        const FieldEntry<R> &f = fields[size_t(slot)];
-        Text &field = static_cast<R &>(*this).*(f.text);
+        // Each slot's text field, or none, found once, not for every member of every record.
+        static const std::vector<Text R::*> textFields = [] {
+            std::vector<Text R::*> out;
+            for (const FieldEntry<R> &f : R::fields())
+                out.push_back(f.type == FieldType::Text ? f.text : nullptr);
+            return out;
+        }();
         // A record being decoded has empty fields and no observers: the text just moves in.
-        if (!field && !hasObservers())
-            field = textFrom(std::move(text));
-        else
-            storeText(field, f.name, textFrom(std::move(text)));
+        if (Q_LIKELY(size_t(slot) < textFields.size() && textFields[size_t(slot)] &&
+                     !hasObservers())) {
+            Text &field = static_cast<R &>(*this).*(textFields[size_t(slot)]);
+            if (Q_LIKELY(!field && !text.isNull())) {
+                field.emplace(std::move(text));
+                return;
+            }
+        }
+        readTextSlowly(slot, std::move(text));
     }
 
 protected:
@@ -131,6 +135,19 @@ protected:
     }
 
 private:
+    // A text for a field that is no text, holds one or is watched: through the write rule.
+    Q_NEVER_INLINE void readTextSlowly(int slot, QString &&text)
+    {
+        const auto &fields = R::fields();
+        if (slot < 0 || size_t(slot) >= fields.size() ||
+            fields[size_t(slot)].type != FieldType::Text) {
+            readSlot(slot, amf::Value(std::move(text)));
+            return;
+        }
+        const FieldEntry<R> &f = fields[size_t(slot)];
+        storeText(static_cast<R &>(*this).*(f.text), f.name, textFrom(std::move(text)));
+    }
+
     static int slotOf(const QString &name)
     {
         const auto &fields = R::fields();

@@ -109,6 +109,7 @@ private slots:
     void recordOutlivesTheValueTree();
     void manyRecordsShareAllocations();
     void recordTextsAreOrdinaryStrings();
+    void cutRepliesFailWithRecordsHalfRead();
 };
 
 // Runs first: nothing in this process has touched TarvAddress yet.
@@ -513,6 +514,10 @@ void TestRecords::typedObjectsStraightFromTheWire_data()
                06 03 "A" 06 11 "XXXXXXXX" 06 05 "r1" 07 "pin" 06 05 "p1" 0f "address" 06 05 "a1"
                01)")
         << QStringList{"A/r1"} << false;
+    QTest::newRow("short texts beside other characters and at the end")
+        << amftest::wire(R"(09 05 01 0a 23 )" ACCOUNT_ALIAS R"( 0b "owner" 09 "reid"
+               06 03 "A" 06 07 c3 a9 "1" 0a 01 06 09 "B" c3 a9 "C" 06 03 "2")")
+        << QStringList{"A/\u00e91", "B\u00e9C/2"} << false;
     QTest::newRow("object reference")
         << amftest::wire(R"(09 05 01 0a 23 )" ACCOUNT_ALIAS R"( 0b "owner" 09 "reid"
                06 03 "A" 06 05 "r1" 0a 02)")
@@ -546,10 +551,19 @@ void TestRecords::recordOutlivesTheValueTree()
     std::weak_ptr<amf::Complex> node = r.value.at(0).node();
     auto account = std::dynamic_pointer_cast<ReaAccount>(r.value.at(0).object()->instance());
     QVERIFY(account);
+    // A copy of the node lives outside the allocation, yet reads the same record.
+    auto copy = std::make_shared<amf::Object>(*r.value.at(0).object());
     r = {};
     QVERIFY(!node.expired());
     QCOMPARE(account->owner(), Text("A"));
     account.reset();
+    QVERIFY(!node.expired()); // held by the copy
+    auto copied = std::dynamic_pointer_cast<ReaAccount>(copy->instance());
+    QVERIFY(copied);
+    QCOMPARE(copied->reid(), Text("r1"));
+    copy.reset();
+    QVERIFY(!node.expired());
+    copied.reset();
     QVERIFY(node.expired());
 }
 
@@ -619,6 +633,24 @@ void TestRecords::recordTextsAreOrdinaryStrings()
     texts[3].resize(1);
     texts[3].squeeze();
     QCOMPARE(texts, (QList<QString>{"SMITH, J JR", "1 OAK GROVE ROAD", "T" + e, "r"}));
+}
+
+void TestRecords::cutRepliesFailWithRecordsHalfRead()
+{
+    // Records and their shared texts read before the cut are let go with the error (the
+    // sanitizer build checks that nothing is kept or freed twice).
+    ReaAccount::_initRemoteClassAlias();
+    ReaDetails::_initRemoteClassAlias();
+    for (const char *file : {"search-3.bin", "details.bin"}) {
+        const QByteArray bytes =
+            amftest::readFile(QStringLiteral(TALVO_TEST_DATA "/broker/") + file);
+        QVERIFY(!bytes.isEmpty());
+        for (qsizetype n = 0; n < bytes.size(); ++n) {
+            const auto r = amf::Decoder::decodePacket(bytes.left(n));
+            QVERIFY2(!r.ok(), qPrintable(QStringLiteral("%1 cut at %2 decoded").arg(file).arg(n)));
+        }
+        QVERIFY(amf::Decoder::decodePacket(bytes).ok());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
