@@ -502,7 +502,11 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         double opacity = 1;
         for (const QQuickItem *item = this; item; item = item->parentItem())
             opacity *= item->opacity();
-        groups = drawList(view, opacity >= 1, &baseComplete, &toCover);
+        const QTransform itemToDevice =
+            itemTransform(nullptr, nullptr) *
+            QTransform::fromScale(window()->effectiveDevicePixelRatio(),
+                                  window()->effectiveDevicePixelRatio());
+        groups = drawList(view, opacity >= 1, itemToDevice, &baseComplete, &toCover);
     }
     if (!toCover.isEmpty()) {
         // Made on the GUI thread's layers, not on the render thread that may sync this.
@@ -553,8 +557,8 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     return root;
 }
 
-QList<MapDrawGroup> Map::drawList(const Extent &view, bool mayCover, bool *baseComplete,
-                                  QList<TileCover> *toCover) const
+QList<MapDrawGroup> Map::drawList(const Extent &view, bool mayCover, const QTransform &itemToDevice,
+                                  bool *baseComplete, QList<TileCover> *toCover) const
 {
     const TiledMapServiceLayer *base = baseLayer();
     *baseComplete = false;
@@ -620,7 +624,8 @@ QList<MapDrawGroup> Map::drawList(const Extent &view, bool mayCover, bool *baseC
                 *baseComplete = ownTiles > 0 && tiled->requestsInFlight() == 0;
             drawnTiled = tiled;
             if (below && mayCover && groups.last().opacity >= 1)
-                coverTiles(groups.last(), below, belowTiles, group, drawnTiles, toCover);
+                coverTiles(groups.last(), below, belowTiles, group, drawnTiles, itemToDevice,
+                           toCover);
         } else if (auto *exporting = qobject_cast<ExportLayer *>(layer)) {
             const auto it = m_exports.constFind(exporting);
             // An image without a visible part has nothing to draw.
@@ -638,7 +643,8 @@ QList<MapDrawGroup> Map::drawList(const Extent &view, bool mayCover, bool *baseC
 
 void Map::coverTiles(MapDrawGroup &lower, TiledMapServiceLayer *lowerLayer,
                      QList<DrawnTile> &lowerTiles, MapDrawGroup &upper,
-                     QList<DrawnTile> &upperTiles, QList<TileCover> *toCover)
+                     QList<DrawnTile> &upperTiles, const QTransform &itemToDevice,
+                     QList<TileCover> *toCover)
 {
     const auto opaque = [](const QImage &image) { return image.format() == QImage::Format_RGB32; };
     QHash<QPoint, qsizetype> lowerAt; // into lowerTiles
@@ -654,8 +660,11 @@ void Map::coverTiles(MapDrawGroup &lower, TiledMapServiceLayer *lowerLayer,
             continue;
         const DrawnTile &underTile = lowerTiles[*found];
         MapDrawImage &under = lower.images[underTile.image];
+        // Magnified smoothly, the picture of the two would differ by a step or two of
+        // rounding from the two magnified apart.
         if (under.target != over.target || under.image.size() != over.image.size() ||
-            !opaque(under.image) || !opaque(over.image))
+            !opaque(under.image) || !opaque(over.image) ||
+            !MapRootNode::drawnOneToOne(itemToDevice, under.target, QRectF(under.image.rect())))
             continue;
         const QImage both = lowerLayer->coveredTile(underTile.key, over.image, upper.opacity);
         if (both.isNull()) {
@@ -707,23 +716,21 @@ void Map::itemChange(ItemChange change, const ItemChangeData &value)
     QQuickItem::itemChange(change, value);
     if (change == ItemVisibleHasChanged)
         scheduleUpdate();
-    else if (change == ItemOpacityHasChanged)
-        update();
-    else if (change == ItemParentHasChanged)
-        watchAncestors();
 }
 
 void Map::watchAncestors()
 {
-    // A translucent map draws its layers apart (see updatePaintNode), and the scene graph
-    // fades an item without asking it for new nodes: the opacity of each item above is
-    // followed.
+    // Two layers drawn as one picture hold only while the map is drawn opaque and pixel for
+    // pixel (see updatePaintNode), and the scene graph fades and scales an item without asking
+    // it for new nodes: the opacity and scale of this item and each one above are followed.
     for (const QMetaObject::Connection &connection : std::as_const(m_ancestorConnections))
         disconnect(connection);
     m_ancestorConnections.clear();
-    for (QQuickItem *item = parentItem(); item; item = item->parentItem()) {
+    for (QQuickItem *item = this; item; item = item->parentItem()) {
         m_ancestorConnections.append(
             connect(item, &QQuickItem::opacityChanged, this, &QQuickItem::update));
+        m_ancestorConnections.append(
+            connect(item, &QQuickItem::scaleChanged, this, &QQuickItem::update));
         m_ancestorConnections.append(
             connect(item, &QQuickItem::parentChanged, this, &Map::watchAncestors));
     }

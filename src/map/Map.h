@@ -137,15 +137,18 @@ private:
         double opacity = 1;
     };
     // baseComplete: every tile of the base layer at the view's level is drawn or absent.
-    // mayCover: the map is drawn opaque, so that two layers may be drawn as one picture.
-    QList<MapDrawGroup> drawList(const Extent &view, bool mayCover, bool *baseComplete,
-                                 QList<TileCover> *toCover) const;
-    // Where an opaque tile is drawn with an opaque tile of the next layer above it in the same
-    // place, both whole and of one size, the lower layer's picture of the two stands in for
-    // both; the pairs not yet made are added to toCover. Tiles so drawn leave both lists.
+    // mayCover: the map is drawn opaque, so that two layers may be drawn as one picture;
+    // itemToDevice: from the map's coordinates to the device's pixels.
+    QList<MapDrawGroup> drawList(const Extent &view, bool mayCover, const QTransform &itemToDevice,
+                                 bool *baseComplete, QList<TileCover> *toCover) const;
+    // Where an opaque tile is drawn pixel for pixel with an opaque tile of the next layer above
+    // it in the same place, both whole and of one size, the lower layer's picture of the two
+    // stands in for both; the pairs not yet made are added to toCover. Tiles so drawn leave
+    // both lists.
     static void coverTiles(MapDrawGroup &lower, TiledMapServiceLayer *lowerLayer,
                            QList<DrawnTile> &lowerTiles, MapDrawGroup &upper,
-                           QList<DrawnTile> &upperTiles, QList<TileCover> *toCover);
+                           QList<DrawnTile> &upperTiles, const QTransform &itemToDevice,
+                           QList<TileCover> *toCover);
     void zoomAround(const QPointF &itemPoint, double newResolution);
     void panBy(const QPointF &itemDelta);
     void pointerPressed(const QPointF &pos);

@@ -325,6 +325,30 @@ private slots:
         }
     }
 
+    // Magnified smoothly (a dense screen), a picture of the two would differ from the two
+    // drawn apart by a step or two of rounding: only tiles drawn pixel for pixel are paired.
+    void aMagnifiedPairIsDrawnApart()
+    {
+        MapWindow w(QSize(400, 300));
+        auto *aerial = new TiledMapServiceLayer(w.services.url("/Aerial/MapServer"), &w.network);
+        aerial->setOpacity(0.5);
+        w.layers.append(aerial);
+        QVERIFY(w.waitLoaded());
+        w.map->setTransformOrigin(QQuickItem::TopLeft);
+        w.map->setScale(1.5);
+        w.map->setExtent(Extent(0, 2000, 3200, 4400));
+        QVERIFY(w.waitIdle());
+        const TileKey key = w.base->tileInfo().tileAt(w.map->level(), w.map->extent().center());
+        const auto drawnAsOne = [&](int ms) {
+            return QTest::qWaitFor(
+                [&] { return !w.base->coveredTile(key, aerial->cachedTile(key), 0.5).isNull(); },
+                ms);
+        };
+        QVERIFY(!drawnAsOne(300));
+        w.map->setScale(1);
+        QVERIFY(drawnAsOne(5000));
+    }
+
     // Only the layer right above a base tile is drawn into it: with an export between the two,
     // the aerial still lies over the export's block in the middle, not under it.
     void aLayerBetweenKeepsTheAerialApart()
