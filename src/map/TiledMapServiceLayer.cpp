@@ -101,10 +101,12 @@ void TiledMapServiceLayer::coverTile(const TileKey &key, const QImage &over, dou
                 const CachedTile *tile = m_cache.object(key);
                 if (!tile || tile->image.cacheKey() != image.cacheKey())
                     return;
-                auto *covered = new CachedTile{image, watcher->result(), over.cacheKey(), opacity};
+                CachedTile covered{image, watcher->result(), over.cacheKey(), opacity};
+                if (!roomFor(key, costOf(covered)))
+                    return;
                 // Out first: QCache would make room for the whole cost beside the old entry.
                 m_cache.remove(key);
-                m_cache.insert(key, covered, costOf(*covered));
+                m_cache.insert(key, new CachedTile(std::move(covered)), costOf(covered));
                 emit tileCovered(key);
             });
     watcher->setFuture(QtConcurrent::run([image, over, opacity] {
@@ -116,6 +118,26 @@ void TiledMapServiceLayer::coverTile(const TileKey &key, const QImage &over, dou
         painter.drawImage(0, 0, over);
         return covered;
     }));
+}
+
+bool TiledMapServiceLayer::roomFor(const TileKey &key, int cost) const
+{
+    // Room is made from the tiles that no map shows: a picture that pushed out a tile on
+    // screen would have it fetched again, and covered again, and so on. Each tile shown is
+    // looked up, which puts it first for QCache to keep.
+    QSet<TileKey> shown;
+    int shownCost = 0;
+    for (const QList<TileKey> &tiles : std::as_const(m_wanted)) {
+        for (const TileKey &wanted : tiles) {
+            if (wanted == key || shown.contains(wanted))
+                continue;
+            shown.insert(wanted);
+            if (const CachedTile *tile = m_cache.object(wanted))
+                shownCost += costOf(*tile);
+        }
+    }
+    m_cache.object(key);
+    return qint64(shownCost) + cost <= m_cache.maxCost();
 }
 
 void TiledMapServiceLayer::setCacheLimit(qint64 bytes)

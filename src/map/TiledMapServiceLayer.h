@@ -74,6 +74,8 @@ private:
         }
     };
     static int costOf(const CachedTile &tile);
+    // Whether the tile's entry may grow to cost without pushing out a tile that a map shows.
+    bool roomFor(const TileKey &key, int cost) const;
 
     TileInfo m_tileInfo;
     QHash<const void *, QList<TileKey>> m_wanted;

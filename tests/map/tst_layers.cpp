@@ -304,7 +304,8 @@ private slots:
     }
 
     // A tile with another layer's tile drawn over it is made for that picture and opacity
-    // only, kept with the tile and counted against the same bound.
+    // only, kept with the tile and counted against the same bound, for which only tiles that
+    // no map shows make room.
     void coveredTileKeepsTheBound()
     {
         FakeMapServices services;
@@ -323,6 +324,10 @@ private slots:
         over.fill(FakeMapServices::aerialColor);
         QSignalSpy covered(&layer, &TiledMapServiceLayer::tileCovered);
         layer.coverTile(key, over, 0.5);
+        QVERIFY(!covered.wait(300)); // all three on screen: no room
+        QVERIFY(layer.isTileCached(keys[0]) && layer.isTileCached(keys[2]));
+        layer.setWantedTiles(&client, {keys[1], keys[2]});
+        layer.coverTile(key, over, 0.5);
         QVERIFY(layer.coveredTile(key, over, 0.5).isNull()); // made off this thread
         QVERIFY(covered.wait());
         const QImage both = layer.coveredTile(key, over, 0.5);
@@ -338,9 +343,10 @@ private slots:
 
         QVERIFY(layer.coveredTile(key, over, 0.6).isNull());
         QVERIFY(layer.coveredTile(key, over.copy(), 0.5).isNull()); // alike, but another
-        // The tile and its cover weigh two tiles: one of the others made room.
+        // The tile and its cover weigh two tiles: the one no longer shown made room.
         QVERIFY(layer.isTileCached(key));
-        QCOMPARE(int(layer.isTileCached(keys[0])) + int(layer.isTileCached(keys[2])), 1);
+        QVERIFY(!layer.isTileCached(keys[0]));
+        QVERIFY(layer.isTileCached(keys[2]));
 
         // A picture of another size is not drawn over a tile.
         layer.coverTile(key, over.scaled(128, 128), 0.5);
