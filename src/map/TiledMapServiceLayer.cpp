@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
+
 namespace {
 constexpr qint64 defaultCacheBytes = 64 * 1024 * 1024;
 constexpr int kCachedScreens = 2;
@@ -101,12 +103,14 @@ void TiledMapServiceLayer::coverTile(const TileKey &key, const QImage &over, dou
                 const CachedTile *tile = m_cache.object(key);
                 if (!tile || tile->image.cacheKey() != image.cacheKey())
                     return;
-                CachedTile covered{image, watcher->result(), over.cacheKey(), opacity};
-                if (!roomFor(key, costOf(covered)))
+                auto covered = std::make_unique<CachedTile>(
+                    CachedTile{image, watcher->result(), over.cacheKey(), opacity});
+                const int cost = costOf(*covered);
+                if (!roomFor(key, cost))
                     return;
                 // Out first: QCache would make room for the whole cost beside the old entry.
                 m_cache.remove(key);
-                m_cache.insert(key, new CachedTile(std::move(covered)), costOf(covered));
+                m_cache.insert(key, covered.release(), cost);
                 emit tileCovered(key);
             });
     watcher->setFuture(QtConcurrent::run([image, over, opacity] {
