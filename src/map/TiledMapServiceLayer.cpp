@@ -92,6 +92,10 @@ void TiledMapServiceLayer::coverTile(const TileKey &key, const QImage &over, dou
     if (!tile || tile->image.size() != over.size() || tile->coveredBy(over, opacity) ||
         m_covering.contains(key))
         return;
+    // Asked again each frame: a picture that would find no room is not made at all. It
+    // weighs what the tile does.
+    if (!roomFor(key, costOf(CachedTile{tile->image, tile->image})))
+        return;
     m_covering.insert(key);
     const QImage image = tile->image;
     auto *watcher = new QFutureWatcher<QImage>(this);
