@@ -199,8 +199,8 @@ private slots:
     // drawing of the same map gives, pixel for pixel. Where the aerial lies on the base, the
     // two may be drawn as one picture made beforehand: a corner of the map, clear of the
     // overlay and the graphics, must show what the services' colours blend to at the aerial's
-    // opacity now, so that a picture made for another opacity, or kept while the aerial is
-    // hidden, fails.
+    // opacity now, so that a picture made for another opacity, kept while the aerial is
+    // hidden, or drawn while the base or the map (or an item above it) is translucent, fails.
     void everyChangeLeavesWhatAFullDrawingShows()
     {
         MapWindow w(QSize(400, 300));
