@@ -31,6 +31,7 @@ constexpr int fallbackLevels = 6;
 Map::Map(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
+    watchAncestors();
     // setClip(true);
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptTouchEvents(true);
@@ -111,6 +112,7 @@ void Map::layerInserted(Layer *layer)
             update();
             refreshUpdating();
         });
+        connect(tiled, &TiledMapServiceLayer::tileCovered, this, &QQuickItem::update);
         connect(layer, &Layer::contentChanged, this, &Map::scheduleUpdate);
     }
     // A layer that loaded before it came to this map sends no loadedChanged here.
@@ -493,8 +495,31 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     QList<MapDrawGroup> groups;
     const Extent view = extent();
     bool baseComplete = false;
-    if (view.isValid() && m_layers && window())
-        groups = drawList(view, &baseComplete);
+    QList<TileCover> toCover;
+    if (view.isValid() && m_layers && window()) {
+        // Drawn translucent (a fading screen), the two layers' picture would not blend with
+        // what lies below as the two do.
+        double opacity = 1;
+        for (const QQuickItem *item = this; item; item = item->parentItem())
+            opacity *= item->opacity();
+        const QTransform itemToDevice =
+            itemTransform(nullptr, nullptr) *
+            QTransform::fromScale(window()->effectiveDevicePixelRatio(),
+                                  window()->effectiveDevicePixelRatio());
+        groups = drawList(view, opacity >= 1, itemToDevice, &baseComplete, &toCover);
+    }
+    if (!toCover.isEmpty()) {
+        // Made on the GUI thread's layers, not on the render thread that may sync this.
+        QMetaObject::invokeMethod(
+            this,
+            [toCover] {
+                for (const TileCover &cover : toCover) {
+                    if (cover.layer)
+                        cover.layer->coverTile(cover.key, cover.over, cover.opacity);
+                }
+            },
+            Qt::QueuedConnection);
+    }
     if (baseComplete && !m_baseDrawn) {
         m_baseDrawn = true;
         // Told after this sync, when the frame is being drawn.
@@ -532,7 +557,8 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     return root;
 }
 
-QList<MapDrawGroup> Map::drawList(const Extent &view, bool *baseComplete) const
+QList<MapDrawGroup> Map::drawList(const Extent &view, bool mayCover, const QTransform &itemToDevice,
+                                  bool *baseComplete, QList<TileCover> *toCover) const
 {
     const TiledMapServiceLayer *base = baseLayer();
     *baseComplete = false;
@@ -546,11 +572,16 @@ QList<MapDrawGroup> Map::drawList(const Extent &view, bool *baseComplete) const
     };
 
     QList<MapDrawGroup> groups;
+    // The tiled layer drawn last and its whole tiles, while it is the top group.
+    TiledMapServiceLayer *below = nullptr;
+    QList<DrawnTile> belowTiles;
     for (const QPointer<Layer> &layerPointer : std::as_const(m_connected)) {
         Layer *layer = layerPointer.data();
         if (!layer || !layer->isVisible() || !layer->isLoaded() || layer->opacity() <= 0)
             continue;
         MapDrawGroup group{layer->opacity(), {}};
+        TiledMapServiceLayer *drawnTiled = nullptr;
+        QList<DrawnTile> drawnTiles;
 
         if (auto *tiled = qobject_cast<TiledMapServiceLayer *>(layer)) {
             const TileInfo info = tiled->tileInfo();
@@ -565,6 +596,7 @@ QList<MapDrawGroup> Map::drawList(const Extent &view, bool *baseComplete) const
                     const Extent tileExtent = info.tileExtent(lodIndex, row, col);
                     const QImage image = tiled->cachedTile(TileKey{level, row, col});
                     if (!image.isNull()) {
+                        drawnTiles.append({TileKey{level, row, col}, int(group.images.size())});
                         group.images.append({image, itemRect(tileExtent), {}});
                         ++ownTiles;
                         continue;
@@ -590,16 +622,82 @@ QList<MapDrawGroup> Map::drawList(const Extent &view, bool *baseComplete) const
             // Tiles that the service does not have are never in flight.
             if (tiled == base)
                 *baseComplete = ownTiles > 0 && tiled->requestsInFlight() == 0;
+            drawnTiled = tiled;
+            if (below && mayCover && groups.last().opacity >= 1)
+                coverTiles(groups.last(), below, belowTiles, group, drawnTiles, itemToDevice,
+                           toCover);
         } else if (auto *exporting = qobject_cast<ExportLayer *>(layer)) {
             const auto it = m_exports.constFind(exporting);
             // An image without a visible part has nothing to draw.
             if (it != m_exports.cend() && it->extent.intersects(view) && !it->parts.isEmpty())
                 group.images.append({it->image, itemRect(it->extent), {}, it->parts});
         }
-        if (!group.images.isEmpty())
-            groups.append(group);
+        if (group.images.isEmpty())
+            continue;
+        groups.append(group);
+        below = drawnTiled;
+        belowTiles = drawnTiles;
     }
     return groups;
+}
+
+void Map::coverTiles(MapDrawGroup &lower, TiledMapServiceLayer *lowerLayer,
+                     QList<DrawnTile> &lowerTiles, MapDrawGroup &upper,
+                     QList<DrawnTile> &upperTiles, const QTransform &itemToDevice,
+                     QList<TileCover> *toCover)
+{
+    const auto opaque = [](const QImage &image) { return image.format() == QImage::Format_RGB32; };
+    QHash<QPoint, qsizetype> lowerAt; // into lowerTiles
+    for (qsizetype i = 0; i < lowerTiles.size(); ++i)
+        lowerAt.insert(lower.images[lowerTiles[i].image].target.topLeft().toPoint(), i);
+    QList<bool> upperCovered(upper.images.size(), false);
+    QList<bool> lowerCovered(lowerTiles.size(), false);
+    bool anyCovered = false;
+    for (const DrawnTile &tile : std::as_const(upperTiles)) {
+        const MapDrawImage &over = upper.images[tile.image];
+        const auto found = lowerAt.constFind(over.target.topLeft().toPoint());
+        if (found == lowerAt.cend())
+            continue;
+        const DrawnTile &underTile = lowerTiles[*found];
+        MapDrawImage &under = lower.images[underTile.image];
+        // Magnified smoothly, the picture of the two would differ by a step or two of
+        // rounding from the two magnified apart.
+        if (under.target != over.target || under.image.size() != over.image.size() ||
+            !opaque(under.image) || !opaque(over.image) ||
+            !MapRootNode::drawnOneToOne(itemToDevice, under.target, QRectF(under.image.rect())))
+            continue;
+        const QImage both = lowerLayer->coveredTile(underTile.key, over.image, upper.opacity);
+        if (both.isNull()) {
+            toCover->append({lowerLayer, underTile.key, over.image, upper.opacity});
+            continue;
+        }
+        under.image = both;
+        upperCovered[tile.image] = lowerCovered[*found] = anyCovered = true;
+    }
+    if (!anyCovered)
+        return;
+    // A picture of two layers pairs with no third.
+    QList<DrawnTile> lowerLeft;
+    for (qsizetype i = 0; i < lowerTiles.size(); ++i) {
+        if (!lowerCovered[i])
+            lowerLeft.append(lowerTiles[i]);
+    }
+    lowerTiles = lowerLeft;
+    QList<MapDrawImage> imagesLeft;
+    QList<int> newIndex(upper.images.size(), -1);
+    for (qsizetype i = 0; i < upper.images.size(); ++i) {
+        if (!upperCovered[i]) {
+            newIndex[i] = int(imagesLeft.size());
+            imagesLeft.append(upper.images[i]);
+        }
+    }
+    upper.images = imagesLeft;
+    QList<DrawnTile> upperLeft;
+    for (const DrawnTile &tile : std::as_const(upperTiles)) {
+        if (newIndex[tile.image] >= 0)
+            upperLeft.append({tile.key, newIndex[tile.image]});
+    }
+    upperTiles = upperLeft;
 }
 
 void Map::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -618,6 +716,25 @@ void Map::itemChange(ItemChange change, const ItemChangeData &value)
     QQuickItem::itemChange(change, value);
     if (change == ItemVisibleHasChanged)
         scheduleUpdate();
+}
+
+void Map::watchAncestors()
+{
+    // Two layers drawn as one picture hold only while the map is drawn opaque and pixel for
+    // pixel (see updatePaintNode), and the scene graph fades and scales an item without asking
+    // it for new nodes: the opacity and scale of this item and each one above are followed.
+    for (const QMetaObject::Connection &connection : std::as_const(m_ancestorConnections))
+        disconnect(connection);
+    m_ancestorConnections.clear();
+    for (QQuickItem *item = this; item; item = item->parentItem()) {
+        m_ancestorConnections.append(
+            connect(item, &QQuickItem::opacityChanged, this, &QQuickItem::update));
+        m_ancestorConnections.append(
+            connect(item, &QQuickItem::scaleChanged, this, &QQuickItem::update));
+        m_ancestorConnections.append(
+            connect(item, &QQuickItem::parentChanged, this, &Map::watchAncestors));
+    }
+    update();
 }
 
 void Map::zoomAround(const QPointF &itemPoint, double newResolution)

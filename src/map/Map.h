@@ -113,6 +113,7 @@ private:
     void setView(const MapPoint &center, double resolution);
     void viewChanged();
     void placeInfoWindow();
+    void watchAncestors();
     void applyPendingExtent();
     void scheduleUpdate();
     void updateGraphics();
@@ -122,8 +123,32 @@ private:
     void setUpdating(bool updating);
     void refreshUpdating();
     double snappedResolution(double resolution) const;
+    // A tile drawn whole (not a coarser one standing in), for pairing with the layer above.
+    struct DrawnTile
+    {
+        TileKey key;
+        int image = 0; // in its group
+    };
+    struct TileCover
+    {
+        QPointer<TiledMapServiceLayer> layer;
+        TileKey key;
+        QImage over;
+        double opacity = 1;
+    };
     // baseComplete: every tile of the base layer at the view's level is drawn or absent.
-    QList<MapDrawGroup> drawList(const Extent &view, bool *baseComplete) const;
+    // mayCover: the map is drawn opaque, so that two layers may be drawn as one picture;
+    // itemToDevice: from the map's coordinates to the device's pixels.
+    QList<MapDrawGroup> drawList(const Extent &view, bool mayCover, const QTransform &itemToDevice,
+                                 bool *baseComplete, QList<TileCover> *toCover) const;
+    // Where an opaque tile is drawn pixel for pixel with an opaque tile of the next layer above
+    // it in the same place, both whole and of one size, the lower layer's picture of the two
+    // stands in for both; the pairs not yet made are added to toCover. Tiles so drawn leave
+    // both lists.
+    static void coverTiles(MapDrawGroup &lower, TiledMapServiceLayer *lowerLayer,
+                           QList<DrawnTile> &lowerTiles, MapDrawGroup &upper,
+                           QList<DrawnTile> &upperTiles, const QTransform &itemToDevice,
+                           QList<TileCover> *toCover);
     void zoomAround(const QPointF &itemPoint, double newResolution);
     void panBy(const QPointF &itemDelta);
     void pointerPressed(const QPointF &pos);
@@ -138,6 +163,7 @@ private:
     bool m_graphicsDirty = false;
     bool m_ratioRefreshQueued = false;
     bool m_baseDrawn = false;
+    QList<QMetaObject::Connection> m_ancestorConnections;
 
     MapPoint m_center;
     double m_resolution = 0;

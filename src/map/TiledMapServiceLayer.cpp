@@ -5,18 +5,23 @@
 
 #include <QFutureWatcher>
 #include <QNetworkReply>
+#include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace {
 constexpr qint64 defaultCacheBytes = 64 * 1024 * 1024;
 constexpr int kCachedScreens = 2;
 constexpr int kTilePixels = 256;                          // the services' tiles
 constexpr int kTileBytes = kTilePixels * kTilePixels * 4; // decoded as 32-bit pixels
-// QCache counts cost in ints; kilobytes keep large bounds in range.
-int costOf(const QImage &image)
-{
-    return std::max(1, int(image.sizeInBytes() / 1024));
-}
 } // namespace
+
+int TiledMapServiceLayer::costOf(const CachedTile &tile)
+{
+    // QCache counts cost in ints; kilobytes keep large bounds in range.
+    return std::max<int>(1, int((tile.image.sizeInBytes() + tile.covered.sizeInBytes()) / 1024));
+}
 
 TiledMapServiceLayer::TiledMapServiceLayer(const QUrl &url, QNetworkAccessManager *network,
                                            QObject *parent)
@@ -70,8 +75,77 @@ void TiledMapServiceLayer::releaseTiles(const void *client)
 
 QImage TiledMapServiceLayer::cachedTile(const TileKey &key) const
 {
-    const QImage *image = m_cache.object(key);
-    return image ? *image : QImage();
+    const CachedTile *tile = m_cache.object(key);
+    return tile ? tile->image : QImage();
+}
+
+QImage TiledMapServiceLayer::coveredTile(const TileKey &key, const QImage &over,
+                                         double opacity) const
+{
+    const CachedTile *tile = m_cache.object(key);
+    return tile && tile->coveredBy(over, opacity) ? tile->covered : QImage();
+}
+
+void TiledMapServiceLayer::coverTile(const TileKey &key, const QImage &over, double opacity)
+{
+    const CachedTile *tile = m_cache.object(key);
+    if (!tile || tile->image.size() != over.size() || tile->coveredBy(over, opacity) ||
+        m_covering.contains(key))
+        return;
+    // Asked again each frame: a picture that would find no room is not made at all. It
+    // weighs what the tile does.
+    if (!roomFor(key, costOf(CachedTile{tile->image, tile->image})))
+        return;
+    m_covering.insert(key);
+    const QImage image = tile->image;
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this,
+            [this, key, watcher, image, over, opacity] {
+                watcher->deleteLater();
+                m_covering.remove(key);
+                // The tile may have left the cache, or come again, meanwhile.
+                const CachedTile *tile = m_cache.object(key);
+                if (!tile || tile->image.cacheKey() != image.cacheKey())
+                    return;
+                auto covered = std::make_unique<CachedTile>(
+                    CachedTile{image, watcher->result(), over.cacheKey(), opacity});
+                const int cost = costOf(*covered);
+                if (!roomFor(key, cost))
+                    return;
+                // Out first: QCache would make room for the whole cost beside the old entry.
+                m_cache.remove(key);
+                m_cache.insert(key, covered.release(), cost);
+                emit tileCovered(key);
+            });
+    watcher->setFuture(QtConcurrent::run([image, over, opacity] {
+        // Drawn by the raster engine as the scene graph's software renderer draws the two,
+        // so that the picture is the same to the pixel.
+        QImage covered = image.copy();
+        QPainter painter(&covered);
+        painter.setOpacity(opacity);
+        painter.drawImage(0, 0, over);
+        return covered;
+    }));
+}
+
+bool TiledMapServiceLayer::roomFor(const TileKey &key, int cost) const
+{
+    // Room is made from the tiles that no map shows: a picture that pushed out a tile on
+    // screen would have it fetched again, and covered again, and so on. Each tile shown is
+    // looked up, which puts it first for QCache to keep.
+    QSet<TileKey> shown;
+    int shownCost = 0;
+    for (const QList<TileKey> &tiles : std::as_const(m_wanted)) {
+        for (const TileKey &wanted : tiles) {
+            if (wanted == key || shown.contains(wanted))
+                continue;
+            shown.insert(wanted);
+            if (const CachedTile *tile = m_cache.object(wanted))
+                shownCost += costOf(*tile);
+        }
+    }
+    m_cache.object(key);
+    return qint64(shownCost) + cost <= m_cache.maxCost();
 }
 
 void TiledMapServiceLayer::setCacheLimit(qint64 bytes)
@@ -154,7 +228,8 @@ void TiledMapServiceLayer::tileReplyFinished(const TileKey &key, QNetworkReply *
             m_missing.insert(key); // not a picture: asking again would give the same
             return;
         }
-        m_cache.insert(key, new QImage(image), costOf(image));
+        auto *tile = new CachedTile{image};
+        m_cache.insert(key, tile, costOf(*tile));
         emit tileLoaded(key);
     });
     watcher->setFuture(ImageDecoding::decode(reply->readAll()));

@@ -34,6 +34,13 @@ public:
     QImage cachedTile(const TileKey &key) const;
     bool isTileCached(const TileKey &key) const { return m_cache.contains(key); }
 
+    // The cached tile with `over` (a picture of its size) drawn over it at `opacity`, as a map
+    // draws the two one after the other: one picture to copy in place of two to blend. Made
+    // on the thread pool by coverTile (tileCovered says when), kept with the tile and counted
+    // against the same bound, one per tile. Null until made for this `over` and opacity.
+    QImage coveredTile(const TileKey &key, const QImage &over, double opacity) const;
+    void coverTile(const TileKey &key, const QImage &over, double opacity);
+
     // Bound of the tile cache in bytes (default 64 MiB, until the map sets one for its screen).
     void setCacheLimit(qint64 bytes);
     qint64 cacheLimit() const;
@@ -45,6 +52,7 @@ public:
 
 signals:
     void tileLoaded(const TileKey &key);
+    void tileCovered(const TileKey &key);
 
 protected:
     void startLoading() override;
@@ -54,9 +62,25 @@ private:
     void requestTile(const TileKey &key);
     void tileReplyFinished(const TileKey &key, QNetworkReply *reply);
 
+    struct CachedTile
+    {
+        QImage image;
+        QImage covered;     // image with another picture drawn over it
+        qint64 overKey = 0; // that picture's QImage::cacheKey
+        double overOpacity = 0;
+        bool coveredBy(const QImage &over, double opacity) const
+        {
+            return !covered.isNull() && overKey == over.cacheKey() && overOpacity == opacity;
+        }
+    };
+    static int costOf(const CachedTile &tile);
+    // Whether the tile's entry may grow to cost without pushing out a tile that a map shows.
+    bool roomFor(const TileKey &key, int cost) const;
+
     TileInfo m_tileInfo;
     QHash<const void *, QList<TileKey>> m_wanted;
     QHash<TileKey, QNetworkReply *> m_inFlight; // reply is null while decoding
     QSet<TileKey> m_missing;                    // answered 404: never asked again
-    mutable QCache<TileKey, QImage> m_cache;
+    mutable QCache<TileKey, CachedTile> m_cache;
+    QSet<TileKey> m_covering; // being made on the thread pool
 };

@@ -196,7 +196,11 @@ private slots:
 
     // Each frame the software renderer draws again only the images marked as changed, and
     // what they overlap. After every kind of change, what stays on screen must be what a full
-    // drawing of the same map gives, pixel for pixel.
+    // drawing of the same map gives, pixel for pixel. Where the aerial lies on the base, the
+    // two may be drawn as one picture made beforehand: a corner of the map, clear of the
+    // overlay and the graphics, must show what the services' colours blend to at the aerial's
+    // opacity now, so that a picture made for another opacity, kept while the aerial is
+    // hidden, or drawn while the base or the map (or an item above it) is translucent, fails.
     void everyChangeLeavesWhatAFullDrawingShows()
     {
         MapWindow w(QSize(400, 300));
@@ -219,12 +223,59 @@ private slots:
         w.map->setExtent(Extent(0, 2000, 3200, 4400)); // level 2, 8 units per pixel
         QVERIFY(w.waitIdle());
 
+        const QPointF corner(380, 280);
+        const auto keyAt = [&](int lodIndex) {
+            return w.base->tileInfo().tileAt(lodIndex, w.map->toMapPoint(corner));
+        };
+        // The base tile drawn there, or the coarser one standing in.
+        const auto baseColor = [&] {
+            const TileKey key = keyAt(w.map->level());
+            const TileKey shown = w.base->isTileCached(key) ? key : keyAt(w.map->level() - 1);
+            return FakeMapServices::tileColor(shown.level, shown.row, shown.col);
+        };
+        // Channel by channel, what the raster engine's blending gives, give or take its rounding
+        // (a step for each blend).
+        const auto cornerShowsTheLayers = [&](const QImage &drawn) {
+            double m = 1;
+            for (const QQuickItem *item = w.map; item; item = item->parentItem())
+                m *= item->opacity();
+            const double a = aerial->isVisible() ? aerial->opacity() * m : 0;
+            const QRgb base = baseColor();
+            const QRgb aer = FakeMapServices::aerialColor;
+            const QRgb got = drawn.pixel(w.map->mapToScene(corner).toPoint());
+            const double tolerance = m < 1 || w.base->opacity() < 1 ? 2 : 1;
+            QList<double> expected;
+            bool near = true;
+            for (const int shift : {16, 8, 0}) {
+                const auto channel = [shift](QRgb rgb) { return int((rgb >> shift) & 0xff); };
+                const double b = w.base->opacity() * m;
+                const double under = 255 * (1 - b) + channel(base) * b; // on the white window
+                expected.append(under * (1 - a) + channel(aer) * a);
+                near = near && std::abs(channel(got) - expected.last()) <= tolerance;
+            }
+            return near ? QString()
+                        : QStringLiteral("the corner is #%1, not about %2,%3,%4")
+                              .arg(got, 8, 16, QLatin1Char('0'))
+                              .arg(expected[0])
+                              .arg(expected[1])
+                              .arg(expected[2]);
+        };
+        // The base tile at the corner drawn with the aerial as one picture.
+        const auto drawnAsOne = [&] {
+            const TileKey key = keyAt(w.map->level());
+            return QTest::qWaitFor([&] {
+                return !w.base->coveredTile(key, aerial->cachedTile(key), aerial->opacity())
+                            .isNull();
+            });
+        };
+
         const auto panBy = [&](QPointF pixels) {
             const MapPoint c = w.map->extent().center();
             const double res = w.map->resolution();
             w.map->centerAt(MapPoint(c.x() + pixels.x() * res, c.y() - pixels.y() * res));
         };
         const QList<std::pair<const char *, std::function<void()>>> changes{
+            {"the aerial and the base drawn as one", [&] { QVERIFY(drawnAsOne()); }},
             {"a pan by part of a tile",
              [&] {
                  panBy({37, -23});
@@ -240,6 +291,16 @@ private slots:
              }},
             {"their tiles arrived", [&] { QVERIFY(w.waitIdle()); }},
             {"a layer fades", [&] { aerial->setOpacity(0.8); }},
+            {"the two as one again, at that opacity", [&] { QVERIFY(drawnAsOne()); }},
+            {"the aerial hidden", [&] { aerial->setVisible(false); }},
+            {"the aerial shown", [&] { aerial->setVisible(true); }},
+            {"the map drawn translucent", [&] { w.map->setOpacity(0.6); }},
+            {"the map opaque", [&] { w.map->setOpacity(1); }},
+            {"the item that holds it translucent",
+             [&] { w.window.contentItem()->setOpacity(0.7); }},
+            {"and opaque again", [&] { w.window.contentItem()->setOpacity(1); }},
+            {"the base translucent", [&] { w.base->setOpacity(0.7); }},
+            {"the base opaque", [&] { w.base->setOpacity(1); }},
             {"a layer hidden", [&] { overlay->setVisible(false); }},
             {"a layer shown", [&] { overlay->setVisible(true); }},
             {"its export arrived", [&] { QVERIFY(w.waitIdle()); }},
@@ -259,7 +320,57 @@ private slots:
             QVERIFY2(!full.isNull(), name);
             QVERIFY2(drawn == full,
                      qPrintable(QStringLiteral("%1: %2").arg(name, firstDifference(drawn, full))));
+            const QString corner = cornerShowsTheLayers(drawn);
+            QVERIFY2(corner.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(name, corner)));
         }
+    }
+
+    // Magnified smoothly (a dense screen), a picture of the two would differ from the two
+    // drawn apart by a step or two of rounding: only tiles drawn pixel for pixel are paired.
+    void aMagnifiedPairIsDrawnApart()
+    {
+        MapWindow w(QSize(400, 300));
+        auto *aerial = new TiledMapServiceLayer(w.services.url("/Aerial/MapServer"), &w.network);
+        aerial->setOpacity(0.5);
+        w.layers.append(aerial);
+        QVERIFY(w.waitLoaded());
+        w.map->setTransformOrigin(QQuickItem::TopLeft);
+        w.map->setScale(1.5);
+        w.map->setExtent(Extent(0, 2000, 3200, 4400));
+        QVERIFY(w.waitIdle());
+        const TileKey key = w.base->tileInfo().tileAt(w.map->level(), w.map->extent().center());
+        const auto drawnAsOne = [&](int ms) {
+            return QTest::qWaitFor(
+                [&] { return !w.base->coveredTile(key, aerial->cachedTile(key), 0.5).isNull(); },
+                ms);
+        };
+        QVERIFY(!drawnAsOne(300));
+        w.map->setScale(1);
+        QVERIFY(drawnAsOne(5000));
+    }
+
+    // Only the layer right above a base tile is drawn into it: with an export between the two,
+    // the aerial still lies over the export's block in the middle, not under it.
+    void aLayerBetweenKeepsTheAerialApart()
+    {
+        MapWindow w(QSize(400, 300));
+        w.layers.append(
+            new DynamicMapServiceLayer(w.services.url("/Overlay/MapServer"), &w.network));
+        auto *aerial = new TiledMapServiceLayer(w.services.url("/Aerial/MapServer"), &w.network);
+        aerial->setOpacity(0.5);
+        w.layers.append(aerial);
+        QVERIFY(w.waitLoaded());
+        w.map->setSettleDelay(10);
+        w.map->setExtent(Extent(0, 2000, 3200, 4400));
+        QVERIFY(w.waitIdle());
+        QVERIFY(w.services.exportCount() > 0);
+        const QRgb got = w.grab().pixel(200, 150);
+        const QRgb block = FakeMapServices::exportColor(w.services.exportCount());
+        const QRgb over = FakeMapServices::aerialColor;
+        QVERIFY2(std::abs(qRed(got) - (qRed(block) + qRed(over)) / 2.0) <= 1 &&
+                     std::abs(qGreen(got) - (qGreen(block) + qGreen(over)) / 2.0) <= 1 &&
+                     std::abs(qBlue(got) - (qBlue(block) + qBlue(over)) / 2.0) <= 1,
+                 qPrintable(QString::number(got, 16)));
     }
 };
 

@@ -303,6 +303,56 @@ private slots:
         QCOMPARE(cached, 3);
     }
 
+    // A tile with another layer's tile drawn over it is made for that picture and opacity
+    // only, kept with the tile and counted against the same bound, for which only tiles that
+    // no map shows make room.
+    void coveredTileKeepsTheBound()
+    {
+        FakeMapServices services;
+        TiledMapServiceLayer layer(services.url("/Base/MapServer"), &m_network);
+        QSignalSpy loaded(&layer, &Layer::loadedChanged);
+        QVERIFY(loaded.wait());
+        layer.setCacheLimit(3 * 256 * 1024); // three 256×256 tiles
+        QSignalSpy tiles(&layer, &TiledMapServiceLayer::tileLoaded);
+        int client = 0;
+        const QList<TileKey> keys{{3, 0, 0}, {3, 0, 1}, {3, 0, 2}};
+        layer.setWantedTiles(&client, keys);
+        QTRY_COMPARE(tiles.size(), 3);
+
+        const TileKey key{3, 0, 1};
+        QImage over(256, 256, QImage::Format_RGB32);
+        over.fill(FakeMapServices::aerialColor);
+        QSignalSpy covered(&layer, &TiledMapServiceLayer::tileCovered);
+        layer.coverTile(key, over, 0.5);
+        QVERIFY(!covered.wait(300)); // all three on screen: no room
+        QVERIFY(layer.isTileCached(keys[0]) && layer.isTileCached(keys[2]));
+        layer.setWantedTiles(&client, {keys[1], keys[2]});
+        layer.coverTile(key, over, 0.5);
+        QVERIFY(layer.coveredTile(key, over, 0.5).isNull()); // made off this thread
+        QVERIFY(covered.wait());
+        const QImage both = layer.coveredTile(key, over, 0.5);
+        QVERIFY(!both.isNull());
+        const QRgb base = FakeMapServices::tileColor(3, 0, 1);
+        const QRgb got = both.pixel(128, 128);
+        const QRgb aerial = FakeMapServices::aerialColor;
+        for (const int shift : {16, 8, 0}) {
+            const auto channel = [shift](QRgb rgb) { return int((rgb >> shift) & 0xff); };
+            QVERIFY(std::abs(channel(got) - (channel(base) + channel(aerial)) / 2.0) <= 1);
+        }
+        QCOMPARE(layer.cachedTile(key).pixel(128, 128), base); // the tile itself stays
+
+        QVERIFY(layer.coveredTile(key, over, 0.6).isNull());
+        QVERIFY(layer.coveredTile(key, over.copy(), 0.5).isNull()); // alike, but another
+        // The tile and its cover weigh two tiles: the one no longer shown made room.
+        QVERIFY(layer.isTileCached(key));
+        QVERIFY(!layer.isTileCached(keys[0]));
+        QVERIFY(layer.isTileCached(keys[2]));
+
+        // A picture of another size is not drawn over a tile.
+        layer.coverTile(key, over.scaled(128, 128), 0.5);
+        QVERIFY(!covered.wait(200));
+    }
+
     void tileCacheBoundFollowsTheScreen_data()
     {
         QTest::addColumn<QSize>("screen");
