@@ -496,16 +496,16 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     const Extent view = extent();
     bool baseComplete = false;
     QList<TileCover> toCover;
+    const QTransform itemToWindow = itemTransform(nullptr, nullptr);
+    const qreal devicePixelRatio = window()->effectiveDevicePixelRatio();
+    const QTransform itemToDevice =
+        itemToWindow * QTransform::fromScale(devicePixelRatio, devicePixelRatio);
     if (view.isValid() && m_layers && window()) {
         // Drawn translucent (a fading screen), the two layers' picture would not blend with
         // what lies below as the two do.
         double opacity = 1;
         for (const QQuickItem *item = this; item; item = item->parentItem())
             opacity *= item->opacity();
-        const QTransform itemToDevice =
-            itemTransform(nullptr, nullptr) *
-            QTransform::fromScale(window()->effectiveDevicePixelRatio(),
-                                  window()->effectiveDevicePixelRatio());
         groups = drawList(view, opacity >= 1, itemToDevice, &baseComplete, &toCover);
     }
     if (!toCover.isEmpty()) {
@@ -513,10 +513,13 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         QMetaObject::invokeMethod(
             this,
             [toCover] {
+                QHash<TiledMapServiceLayer *, QList<TiledMapServiceLayer::Cover>> byLayer;
                 for (const TileCover &cover : toCover) {
                     if (cover.layer)
-                        cover.layer->coverTile(cover.key, cover.over, cover.opacity);
+                        byLayer[cover.layer].append({cover.key, cover.over, cover.opacity});
                 }
+                for (auto it = byLayer.cbegin(); it != byLayer.cend(); ++it)
+                    it.key()->coverTiles(it.value());
             },
             Qt::QueuedConnection);
     }
@@ -552,8 +555,7 @@ QSGNode *Map::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     }
     if (!root)
         root = new MapRootNode;
-    root->sync(window(), QMatrix4x4(itemTransform(nullptr, nullptr)),
-               window()->effectiveDevicePixelRatio(), groups);
+    root->sync(window(), QMatrix4x4(itemToWindow), itemToDevice, groups);
     return root;
 }
 

@@ -15,13 +15,11 @@ MapRootNode::~MapRootNode()
         delete texture.texture;
 }
 
-void MapRootNode::sync(QQuickWindow *window, const QMatrix4x4 &sceneMatrix, qreal devicePixelRatio,
-                       const QList<MapDrawGroup> &groups)
+void MapRootNode::sync(QQuickWindow *window, const QMatrix4x4 &sceneMatrix,
+                       const QTransform &itemToDevice, const QList<MapDrawGroup> &groups)
 {
     ++m_frame;
     setCombinedMatrix(sceneMatrix);
-    const QTransform itemToDevice =
-        sceneMatrix.toTransform() * QTransform::fromScale(devicePixelRatio, devicePixelRatio);
     QSGNode *groupNode = firstChild();
     for (const MapDrawGroup &group : groups) {
         const bool freshGroup = !groupNode;

@@ -36,8 +36,8 @@ class MapRootNode : public QSGTransformNode
 public:
     ~MapRootNode() override;
 
-    // sceneMatrix: item to window coordinates; devicePixelRatio: window to device pixels.
-    void sync(QQuickWindow *window, const QMatrix4x4 &sceneMatrix, qreal devicePixelRatio,
+    // sceneMatrix: item to window coordinates; itemToDevice: item to device pixels.
+    void sync(QQuickWindow *window, const QMatrix4x4 &sceneMatrix, const QTransform &itemToDevice,
               const QList<MapDrawGroup> &groups);
 
     // True when source maps pixel for pixel onto whole device pixels at target, so that

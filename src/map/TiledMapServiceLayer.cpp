@@ -88,16 +88,31 @@ QImage TiledMapServiceLayer::coveredTile(const TileKey &key, const QImage &over,
 
 void TiledMapServiceLayer::coverTile(const TileKey &key, const QImage &over, double opacity)
 {
+    coverTiles({{key, over, opacity}});
+}
+
+void TiledMapServiceLayer::coverTiles(const QList<Cover> &covers)
+{
+    // Asked again each frame for what is not made yet: the tiles shown are looked up once.
+    const Shown shown = shownTiles();
+    for (const Cover &cover : covers)
+        coverTile(cover, shown);
+}
+
+void TiledMapServiceLayer::coverTile(const Cover &cover, const Shown &shown)
+{
+    const TileKey key = cover.key;
     const CachedTile *tile = m_cache.object(key);
-    if (!tile || tile->image.size() != over.size() || tile->coveredBy(over, opacity) ||
-        m_covering.contains(key))
+    if (!tile || tile->image.size() != cover.over.size() ||
+        tile->coveredBy(cover.over, cover.opacity) || m_covering.contains(key))
         return;
-    // Asked again each frame: a picture that would find no room is not made at all. It
-    // weighs what the tile does.
-    if (!roomFor(key, costOf(CachedTile{tile->image, tile->image})))
+    // A picture that would find no room is not made at all. It weighs what the tile does.
+    if (!roomFor(key, costOf(CachedTile{tile->image, tile->image}), shown))
         return;
     m_covering.insert(key);
     const QImage image = tile->image;
+    const QImage over = cover.over;
+    const double opacity = cover.opacity;
     auto *watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this,
             [this, key, watcher, image, over, opacity] {
@@ -110,7 +125,7 @@ void TiledMapServiceLayer::coverTile(const TileKey &key, const QImage &over, dou
                 auto covered = std::make_unique<CachedTile>(
                     CachedTile{image, watcher->result(), over.cacheKey(), opacity});
                 const int cost = costOf(*covered);
-                if (!roomFor(key, cost))
+                if (!roomFor(key, cost, shownTiles()))
                     return;
                 // Out first: QCache would make room for the whole cost beside the old entry.
                 m_cache.remove(key);
@@ -128,24 +143,30 @@ void TiledMapServiceLayer::coverTile(const TileKey &key, const QImage &over, dou
     }));
 }
 
-bool TiledMapServiceLayer::roomFor(const TileKey &key, int cost) const
+TiledMapServiceLayer::Shown TiledMapServiceLayer::shownTiles() const
 {
-    // Room is made from the tiles that no map shows: a picture that pushed out a tile on
-    // screen would have it fetched again, and covered again, and so on. Each tile shown is
-    // looked up, which puts it first for QCache to keep.
-    QSet<TileKey> shown;
-    int shownCost = 0;
+    // Each tile shown is looked up, which puts it first for QCache to keep.
+    Shown shown;
     for (const QList<TileKey> &tiles : std::as_const(m_wanted)) {
         for (const TileKey &wanted : tiles) {
-            if (wanted == key || shown.contains(wanted))
+            if (shown.keys.contains(wanted))
                 continue;
-            shown.insert(wanted);
+            shown.keys.insert(wanted);
             if (const CachedTile *tile = m_cache.object(wanted))
-                shownCost += costOf(*tile);
+                shown.cost += costOf(*tile);
         }
     }
-    m_cache.object(key);
-    return qint64(shownCost) + cost <= m_cache.maxCost();
+    return shown;
+}
+
+bool TiledMapServiceLayer::roomFor(const TileKey &key, int cost, const Shown &shown) const
+{
+    // Room is made from the tiles that no map shows: a picture that pushed out a tile on
+    // screen would have it fetched again, and covered again, and so on. The tile's own entry
+    // is what the new one replaces.
+    const CachedTile *own = m_cache.object(key);
+    const int others = shown.cost - (own && shown.keys.contains(key) ? costOf(*own) : 0);
+    return qint64(others) + cost <= m_cache.maxCost();
 }
 
 void TiledMapServiceLayer::setCacheLimit(qint64 bytes)

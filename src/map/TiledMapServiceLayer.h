@@ -39,7 +39,14 @@ public:
     // on the thread pool by coverTile (tileCovered says when), kept with the tile and counted
     // against the same bound, one per tile. Null until made for this `over` and opacity.
     QImage coveredTile(const TileKey &key, const QImage &over, double opacity) const;
+    struct Cover
+    {
+        TileKey key;
+        QImage over;
+        double opacity = 1;
+    };
     void coverTile(const TileKey &key, const QImage &over, double opacity);
+    void coverTiles(const QList<Cover> &covers);
 
     // Bound of the tile cache in bytes (default 64 MiB, until the map sets one for its screen).
     void setCacheLimit(qint64 bytes);
@@ -74,8 +81,16 @@ private:
         }
     };
     static int costOf(const CachedTile &tile);
+    // The tiles that maps show, and what those of them in the cache cost.
+    struct Shown
+    {
+        QSet<TileKey> keys;
+        int cost = 0;
+    };
+    Shown shownTiles() const;
     // Whether the tile's entry may grow to cost without pushing out a tile that a map shows.
-    bool roomFor(const TileKey &key, int cost) const;
+    bool roomFor(const TileKey &key, int cost, const Shown &shown) const;
+    void coverTile(const Cover &cover, const Shown &shown);
 
     TileInfo m_tileInfo;
     QHash<const void *, QList<TileKey>> m_wanted;
