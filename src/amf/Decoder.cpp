@@ -425,31 +425,17 @@ private:
         }
         return u29Checked();
     }
-    quint32 u29Checked()
+    // Byte by byte, each read checked: near the end of the input.
+    Q_NEVER_INLINE quint32 u29Checked()
     {
         quint32 v = 0;
-        if (!u29At(m_data, m_size, &m_pos, &v))
-            failBytes(1);
-        return v;
-    }
-    // The U29 at *pos, stepping past it; false, *pos at the end, when the input ends inside it.
-    static bool u29At(const uchar *data, qsizetype size, qsizetype *pos, quint32 *v)
-    {
-        quint32 r = 0;
         for (int i = 0; i < 3; ++i) {
-            if (*pos >= size)
-                return false;
-            const quint8 b = data[(*pos)++];
-            if (!(b & 0x80)) {
-                *v = (r << 7) | b;
-                return true;
-            }
-            r = (r << 7) | (b & 0x7F);
+            const quint8 b = u8();
+            if (!(b & 0x80))
+                return (v << 7) | b;
+            v = (v << 7) | (b & 0x7F);
         }
-        if (*pos >= size)
-            return false;
-        *v = (r << 8) | data[(*pos)++];
-        return true;
+        return (v << 8) | u8();
     }
 
     Q_ALWAYS_INLINE QString utf8(quint64 length)
