@@ -174,8 +174,12 @@ void initialize(const QByteArray &trustedKeyHash)
         return;
     }
     // QtWebView::initialize(), looked up as the library is.
-    if (auto init = reinterpret_cast<void (*)()>(webView.resolve("_ZN9QtWebView10initializeEv")))
-        init();
+    auto init = reinterpret_cast<void (*)()>(webView.resolve("_ZN9QtWebView10initializeEv"));
+    if (!init) {
+        qCWarning(lcPlatform) << "no QtWebView::initialize():" << webView.errorString();
+        return;
+    }
+    init();
 }
 
 WebViews *create(QQuickWindow *window, QObject *parent)
