@@ -16,6 +16,7 @@
 #include "Memory.h"
 #include "Model.h"
 #include "Platform.h"
+#include "ProcFiles.h"
 #include "QtWebViews.h"
 #include "Rendering.h"
 #include "TalvoMobile.h"
@@ -42,20 +43,6 @@
 #endif
 
 namespace {
-
-// Fields of /proc/self/status and /proc/self/smaps_rollup, in KiB.
-qint64 procField(const char *file, const char *name)
-{
-    QFile f(QString::fromLatin1(file));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // Where it goes: the mappings with the most resident memory (files by name, the heap, anonymous
 // memory summed).
@@ -85,11 +72,11 @@ void reportMappings()
 
 void report(const QString &device, const char *when)
 {
-    const qint64 rss = procField("/proc/self/status", "VmRSS");
+    const qint64 rss = procKb(getpid(), "status", "VmRSS:");
     std::printf("%s %s: %.1f MB resident (anon %.1f, files %.1f), Pss %.1f MB", qPrintable(device),
-                when, rss / 1024.0, procField("/proc/self/status", "RssAnon") / 1024.0,
-                procField("/proc/self/status", "RssFile") / 1024.0,
-                procField("/proc/self/smaps_rollup", "Pss") / 1024.0);
+                when, rss / 1024.0, procKb(getpid(), "status", "RssAnon:") / 1024.0,
+                procKb(getpid(), "status", "RssFile:") / 1024.0,
+                procKb(getpid(), "smaps_rollup", "Pss:") / 1024.0);
 #ifdef __GLIBC__
     const struct mallinfo2 heap = mallinfo2();
     std::printf("; heap %.1f MB in use, %.1f MB free in the allocator",

@@ -13,6 +13,7 @@
 #include "MapView.h"
 #include "Memory.h"
 #include "Model.h"
+#include "ProcFiles.h"
 #include "PropertyInfoView.h"
 #include "ResultsView.h"
 #include "SearchView.h"
@@ -20,7 +21,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
@@ -32,18 +32,8 @@
 
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
 
 namespace {
-
-double residentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
-}
 
 // Runs the event loop as the app's would: deferred deletes happen, the fake scheduler's time
 // follows the real clock and frames come.

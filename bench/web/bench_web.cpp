@@ -4,6 +4,7 @@
 #include "AppHarness.h"
 #include "CountyServer.h"
 #include "Model.h"
+#include "ProcFiles.h"
 #include "PropertyInfoView.h"
 #include "QtWebViews.h"
 #include "Rendering.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -22,19 +22,6 @@
 namespace {
 
 constexpr int kPageMs = 30000;
-
-// Kilobytes of a key ("Pss:", "VmRSS:") in a file of /proc/<pid>/.
-qint64 procKb(qint64 pid, const char *file, const QByteArray &key)
-{
-    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
 
 // This process and every process it started, as pids.
 QList<qint64> processTree()
@@ -63,11 +50,6 @@ double treePssMb()
     for (qint64 pid : processTree())
         kb += procKb(pid, "smaps_rollup", "Pss:");
     return kb / 1024.0;
-}
-
-double ownRssMb()
-{
-    return procKb(getpid(), "status", "VmRSS:") / 1024.0;
 }
 
 struct TaxFixture
@@ -137,7 +119,7 @@ void BM_WebViewMemory(benchmark::State &state)
         TaxFixture *f = fixture();
         QTest::qWait(200);
         const double pssBefore = treePssMb();
-        const double rssBefore = ownRssMb();
+        const double rssBefore = residentMiB();
         const double coldMs = f->openTaxPage();
         if (coldMs < 0) {
             state.SkipWithError("the tax page did not show");
@@ -148,7 +130,7 @@ void BM_WebViewMemory(benchmark::State &state)
         state.counters["pss_app_MB"] = pssBefore;
         state.counters["pss_with_page_MB"] = treePssMb();
         state.counters["pss_added_MB"] = treePssMb() - pssBefore;
-        state.counters["rss_own_added_MB"] = ownRssMb() - rssBefore;
+        state.counters["rss_own_added_MB"] = residentMiB() - rssBefore;
         state.counters["processes"] = double(processTree().size());
         f->leave();
     }
